@@ -1,0 +1,41 @@
+#pragma once
+// One formatted playlist line of an export, and the list of them that outlives a run.
+#include <cstdint>
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+#include "kit/string_buffer.h"
+
+namespace vantory {
+
+struct output_line {
+    growable_string text;  // the entry as the host formatted it; rewritten by format_line
+    int32_t width = 0;     // the visible width of `text` as the host formatted it
+};
+
+// The run's lines, in playlist order. Records live in chunks, so appending never moves one
+// and a record costs its text and a few words. Empty whenever no run is in progress.
+class output_line_list {
+public:
+    // Appends a record holding a copy of `length` bytes of `text`; answers it, or null when
+    // memory cannot be had.
+    output_line* append(const char* text, int32_t length, int32_t width) noexcept;
+    // Destroys every record.
+    void clear() noexcept;
+
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    output_line* operator[](std::size_t index) const { return lines_[index]; }
+    std::vector<output_line*>::const_iterator begin() const { return lines_.begin(); }
+    std::vector<output_line*>::const_iterator end() const { return lines_.end(); }
+
+    // Bytes held for the records, their texts and the pointer list (for the memory benchmark).
+    std::size_t held_bytes() const;
+
+private:
+    std::deque<output_line> records_;
+    std::vector<output_line*> lines_;
+};
+
+}  // namespace vantory

@@ -1,0 +1,101 @@
+#include "export/run_export.h"
+
+#include <cstdarg>
+
+#include "export/line_text.h"
+#include "export/output_format.h"
+#include "host/host_services.h"
+#include "utf8api/utf8api.h"
+
+namespace vantory {
+
+const char* const save_dialog_title = "Output Playlist As";
+const char* const write_error_format = "Error writing to file: \"%s\"";
+
+namespace {
+
+void format_message(string_buffer& out, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    uPrintfV(&out, format, arguments);
+    va_end(arguments);
+}
+
+// The path is always an argument of the message, never its format text.
+void report_write_error(const char* path) {
+    growable_string message;
+    format_message(message, write_error_format, path);
+    show_error(message.get_text());
+}
+
+// Writes the text of `text` and answers whether the file took all of it.
+bool write_text(file_object& file, const string_buffer& text) {
+    return file.write(text.get_text(), text.get_length());
+}
+
+// Formats and measures every entry into `lines`; answers the widest width, or -1 when memory
+// ran out (the lines are then incomplete and nothing may be written).
+int32_t collect_lines(playlist_service& playlist, int32_t count, const char* spec,
+                      output_line_list& lines) {
+    int32_t widest = 0;
+    growable_string line;
+    for (int32_t index = 0; index < count; ++index) {
+        line.clear();
+        playlist.format_entry(index, line, spec, 0);
+        const int32_t width = visible_width(line.get_text());
+        if (width > widest) widest = width;
+        if (!lines.append(line.get_text(), line.get_length(), width)) return -1;
+    }
+    return widest;
+}
+
+// Writes header, lines and footer in that order; answers false at the first failed write,
+// after which nothing more is written.
+bool write_export(output_format& format, file_object& file, const output_line_list& lines,
+                  int32_t widest) {
+    growable_string header;
+    if (format.get_header(header) && !write_text(file, header)) return false;
+    for (output_line* line : lines) {
+        format.format_line(line->text, line->width, widest);
+        if (!write_text(file, line->text)) return false;
+    }
+    if (format.get_footer(header) && !write_text(file, header)) return false;
+    return true;
+}
+
+}  // namespace
+
+void run_export(int32_t n, output_line_list& lines) {
+    try {
+        service_holder<output_format> format(find_output_format(n));
+        if (!format) return;
+
+        growable_string types;
+        growable_string path;
+        format->get_file_types(types);
+        if (uGetOpenFileName(nullptr, types.get_text(), 0, nullptr, save_dialog_title, nullptr,
+                             &path, 1) == 0) {
+            return;
+        }
+
+        service_holder<file_object> file(open_for_writing(path.get_text()));
+        if (!file) {
+            report_write_error(path.get_text());
+            return;
+        }
+
+        playlist_service* playlist = get_playlist_service();
+        const int32_t count = playlist ? playlist->get_count() : 0;
+        const char* spec = format->get_default_format(types) ? types.get_text() : nullptr;
+        const int32_t widest = playlist ? collect_lines(*playlist, count, spec, lines) : 0;
+        // A write that fails ends the writing and is reported: a cut file never passes as done.
+        const bool written = widest >= 0 && write_export(*format, *file, lines, widest);
+        lines.clear();
+        if (!written) report_write_error(path.get_text());
+    } catch (...) {
+        // Nothing above throws by design; this keeps any surprise from crossing the boundary.
+        lines.clear();
+    }
+}
+
+}  // namespace vantory

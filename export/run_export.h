@@ -1,0 +1,19 @@
+#pragma once
+// The export run: one synchronous call that writes the active playlist with the n-th format.
+#include <cstdint>
+
+#include "export/output_line.h"
+
+namespace vantory {
+
+// Runs the export with the n-th output format: asks for a file name, opens it, formats and
+// measures every playlist entry into `lines`, then writes header, rewritten lines and footer.
+// `lines` is empty before and after. A file that cannot be opened or written is reported with
+// "Error writing to file: "<path>"". Never throws.
+void run_export(int32_t n, output_line_list& lines);
+
+// The dialog title and the message text of the run.
+extern const char* const save_dialog_title;
+extern const char* const write_error_format;
+
+}  // namespace vantory

@@ -1,0 +1,38 @@
+#pragma once
+// The player's message service: records every message, and can print it on standard error.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/host_services.h"
+#include "player/player_object.h"
+
+namespace vantory::player {
+
+struct shown_message {
+    int32_t severity;
+    std::string text;
+    std::string source;
+};
+
+struct message_log {
+    std::vector<shown_message> messages;
+    std::FILE* echo = nullptr;  // where each message is printed as "source: text", or nowhere
+    bool has_error() const;
+};
+
+// One line "source: text" with control characters escaped (\n, \t, \xHH), so that a message
+// can never break the terminal's lines.
+std::string render_message_line(const std::string& source, const std::string& text);
+
+class message_host_service final : public player_object<message_service> {
+public:
+    message_host_service(reference_ledger& ledger, message_log& log) : player_object(ledger), log_(log) {}
+    void show(int32_t severity, const char* text, const char* source) override;
+
+private:
+    message_log& log_;
+};
+
+}  // namespace vantory::player

@@ -1,0 +1,79 @@
+#pragma once
+// The player's playlist and track handles, as the component sees them.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/host_services.h"
+#include "player/player_object.h"
+#include "player/playlist_entry.h"
+
+namespace vantory::player {
+
+// Turns entry `index` into text with `spec` (null: the display format). Answers false when it
+// cannot (the output is then empty).
+using entry_formatter =
+    std::function<bool(const std::vector<playlist_entry>& entries, int32_t index, const char* spec, std::string& out)>;
+
+// What the playlist services saw; tests read it.
+struct playlist_observations {
+    std::vector<std::string> calls;  // "get_count", "format_entry 3 <spec|null>", "get_items", ...
+    int32_t info_reads_outside_lock = 0;
+    int32_t release_handles_calls = 0;
+    bool log_calls = true;
+};
+
+class playlist_host_service;
+
+class track_handle_object final : public player_object<track_handle> {
+public:
+    track_handle_object(reference_ledger& ledger, const playlist_host_service& owner, size_t index)
+        : player_object(ledger), owner_(owner), index_(index) {}
+
+    void lock_info() override { ++locks_; }
+    const track_info* get_info(int32_t reserved) override;
+    void unlock_info() override { --locks_; }
+
+private:
+    class info final : public track_info {
+    public:
+        double length = 0;
+        double get_length() const override { return length; }
+    };
+    const playlist_host_service& owner_;
+    size_t index_;
+    int32_t locks_ = 0;
+    info info_;
+};
+
+class playlist_host_service final : public player_object<playlist_service> {
+public:
+    explicit playlist_host_service(reference_ledger& ledger) : player_object(ledger) {}
+
+    std::vector<playlist_entry> entries;
+    entry_formatter formatter;
+    // Entries for which `get_info` answers null.
+    std::set<size_t> entries_without_info;
+    mutable playlist_observations observed;
+
+    int32_t get_count() override;
+    bool format_entry(int32_t index, string_buffer& out, const char* spec, int32_t flags) override;
+    void get_items(handle_list& list, const selection_mask& mask) override;
+
+private:
+    std::string scratch_;
+};
+
+class track_handle_host_service final : public player_object<track_handle_service> {
+public:
+    track_handle_host_service(reference_ledger& ledger, playlist_observations& observed)
+        : player_object(ledger), observed_(observed) {}
+    void release_handles(track_handle* const* handles, int32_t count) override;
+
+private:
+    playlist_observations& observed_;
+};
+
+}  // namespace vantory::player

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/line_text.h"
+
+namespace vantory {
+namespace {
+
+TEST(line_text, strip_color_codes_removes_every_span) {
+    struct {
+        std::string text;
+        std::string expected;
+    } const cases[] = {
+        {"plain", "plain"},
+        {"a\x03" "b", "a"},                      // unclosed span runs to the end
+        {"\x03\x03", ""},                        // empty span
+        {"a\x03" "b\x03" "c\x03" "d", "ac"},     // the third mark opens a new span
+        {"x\x03" "ff0000\x03" "red\x03\x03", "xred"},
+        {"\xC3\xA9\x03\xE2\x82\xAC\x03\x80", "\xC3\xA9\x80"},  // bytes pass undecoded
+    };
+    for (const auto& row : cases) {
+        growable_string out("old text");
+        strip_color_codes(row.text.c_str(), out);
+        EXPECT_EQ(std::string(out.get_text()), row.expected) << testing::PrintToString(row.text);
+    }
+}
+
+TEST(line_text, strip_color_codes_may_work_in_place) {
+    growable_string line("a\x03" "zz\x03" "b");
+    strip_color_codes(line.get_text(), line);
+    EXPECT_STREQ(line.get_text(), "ab");
+}
+
+TEST(line_text, visible_width_counts_characters_outside_spans) {
+    struct {
+        std::string text;
+        int32_t expected;
+    } const cases[] = {
+        {"", 0},
+        {"ab\x03xy\x03" "c", 3},
+        {"\x03" "ff0000\x03\x03\x03", 0},  // spans of ASCII only
+        {"a\x03" "b", 1},                   // unclosed span
+        {"\x03\xC3\xA9\x03", -1},           // three characters less 1 + 2 + 1
+        {"\xC3\xA9\xE2\x82\xAC", 2},        // multi-byte characters outside spans count once
+        {"ab\x80" "cd", 2},                 // stops at the undecodable byte
+        {"\x03" "a\x80" "bcd\x03", 0},      // inside a span the walk stops at the same place
+        {"a\tb", 3},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(visible_width(row.text.c_str()), row.expected) << testing::PrintToString(row.text);
+    }
+}
+
+}  // namespace
+}  // namespace vantory

@@ -1,0 +1,66 @@
+#include "tests/support/scripted_format.h"
+
+namespace vantory::testing {
+
+scripted_format::scripted_format(const format_script& script) : script_(script) {
+    if (script_.live_objects) ++*script_.live_objects;
+}
+scripted_format::~scripted_format() {
+    if (script_.live_objects) --*script_.live_objects;
+}
+
+void scripted_format::log(const std::string& call) const {
+    if (script_.calls) script_.calls->push_back(call);
+}
+
+void scripted_format::get_name(string_buffer& out) {
+    log("get_name");
+    out.replace(script_.name.c_str());
+}
+
+bool scripted_format::get_description(string_buffer& out) {
+    log("get_description");
+    if (!script_.description) return false;
+    out.replace(script_.description->c_str());
+    return true;
+}
+
+void scripted_format::get_file_types(string_buffer& out) {
+    log("get_file_types");
+    out.replace(script_.file_types.c_str());
+}
+
+bool scripted_format::get_default_format(string_buffer& out) {
+    log("get_default_format had '" + std::string(out.get_text()) + "'");
+    if (!script_.default_format) return false;
+    out.replace(script_.default_format->c_str());
+    return true;
+}
+
+bool scripted_format::get_header(string_buffer& out) {
+    log("get_header");
+    if (!script_.header) return false;
+    out.replace(script_.header->c_str());
+    return true;
+}
+
+bool scripted_format::get_footer(string_buffer& out) {
+    log("get_footer had '" + std::string(out.get_text()) + "'");
+    if (!script_.footer) return false;
+    out.replace(script_.footer->c_str());
+    return true;
+}
+
+void scripted_format::format_line(string_buffer& line, int32_t width, int32_t widest) {
+    log("format_line " + std::string(line.get_text()));
+    const std::string text = "[" + std::to_string(width) + "/" + std::to_string(widest) + "]" + line.get_text() + "\n";
+    line.replace(text.c_str());
+}
+
+void register_scripted_format(player::registry& services, const format_script& script) {
+    services.add(output_format::id, [&script]() -> service_base* {
+        return per_request_object<scripted_format>::create(script);
+    });
+}
+
+}  // namespace vantory::testing
