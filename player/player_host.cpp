@@ -33,7 +33,7 @@ player_host::player_host()
 
 player_host::~player_host() {
     utf8api_set_dialog_handler(nullptr, nullptr);
-    for (test_file_system* file_system : file_systems_) file_system->release_own();
+    for (auto* file_system : file_systems_) file_system->release_own();
     track_handles_->release_own();
     playlist_->release_own();
 }
@@ -42,9 +42,13 @@ void player_host::answer_dialogs() { utf8api_set_dialog_handler(answer_from_host
 
 test_file_system& player_host::add_test_file_system(test_file_system_settings settings) {
     auto* file_system = new test_file_system(ledger_, files_, std::move(settings));
-    file_systems_.push_back(file_system);
-    registry_.add(file_system_service::id, [file_system] { return share(file_system); });
+    add_file_system(file_system);
     return *file_system;
+}
+
+void player_host::add_file_system(player_object<file_system_service>* owned) {
+    file_systems_.push_back(owned);
+    registry_.add(file_system_service::id, [owned] { return share(owned); });
 }
 
 }  // namespace vantory::player

@@ -41,6 +41,9 @@ public:
     // Registers a file system service with `settings` after those already registered, and
     // answers it (the player keeps its own reference).
     test_file_system& add_test_file_system(test_file_system_settings settings = {});
+    // Registers `owned` (made with the player's own reference) after the file systems already
+    // registered; the host gives that reference back when it goes.
+    void add_file_system(player_object<file_system_service>* owned);
 
 private:
     reference_ledger ledger_;
@@ -49,7 +52,7 @@ private:
     memory_files files_;
     playlist_host_service* playlist_;
     track_handle_host_service* track_handles_;
-    std::vector<test_file_system*> file_systems_;
+    std::vector<player_object<file_system_service>*> file_systems_;
 };
 
 // Adds a reference to `object` for a caller of the registry, and answers it.

@@ -1,0 +1,253 @@
+#include "player/local_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vantory::player {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_file_url(const std::string& path) {
+    return path.size() >= 5 && (path.compare(0, 5, "file:") == 0 || path.compare(0, 5, "FILE:") == 0);
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// file:///p, file://localhost/p, file:/p and file:///C:/p to a path; empty when it is not one.
+std::string file_url_to_path(const std::string& url) {
+    std::string rest = url.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+        const size_t slash = rest.find('/', 2);
+        const std::string authority = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+        if (!authority.empty() && authority != "localhost") return {};
+        rest = slash == std::string::npos ? "/" : rest.substr(slash);
+    }
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 && hex_value(rest[i + 2]) >= 0) {
+            const char decoded = char(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2]));
+            if (decoded == '\0') return {};
+            path += decoded;
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    // "/C:/music" names a drive on Windows.
+    if (path.size() >= 3 && path[0] == '/' && path[2] == ':' && std::isalpha(static_cast<unsigned char>(path[1]))) {
+        path.erase(0, 1);
+    }
+    return path;
+}
+
+bool has_url_scheme(const std::string& path) {
+    const size_t colon = path.find(':');
+    if (colon == std::string::npos || colon < 2) return false;  // "C:" is a drive, not a scheme
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = path[i];
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return false;
+    }
+    return std::isalpha(static_cast<unsigned char>(path[0])) != 0;
+}
+
+fs::path to_native(const std::string& utf8) {
+#if defined(__cpp_char8_t)
+    return fs::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
+#else
+    return fs::u8path(utf8);
+#endif
+}
+
+std::string to_utf8(const fs::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::atomic<unsigned> temporary_counter{0};
+
+// Opens a new file for writing that did not exist before; answers null on failure.
+std::FILE* create_exclusive(const fs::path& path) {
+#if defined(_WIN32)
+    const int descriptor = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+#else
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (!stream) ::close(descriptor);
+    return stream;
+#endif
+}
+
+std::FILE* open_truncating(const fs::path& path) {
+#if defined(_WIN32)
+    return _wfopen(path.c_str(), L"wb");
+#else
+    return std::fopen(path.c_str(), "wb");
+#endif
+}
+
+constexpr size_t write_buffer_size = 1 << 16;
+
+// A file written through a stdio stream with a large buffer.
+class stream_file final : public player_object<file_object> {
+public:
+    stream_file(reference_ledger& ledger, late_failure_handler late_failure, std::FILE* borrowed)
+        : player_object(ledger), late_failure_(std::move(late_failure)), stream_(borrowed), borrowed_(borrowed != nullptr) {}
+
+    bool open(const char* path, int32_t mode) override {
+        if (mode != 3 || (stream_ && !borrowed_)) return false;
+        if (borrowed_) return stream_ != nullptr;
+        try {
+            path_ = path;
+            target_ = to_native(path_);
+            std::error_code error;
+            const fs::file_status status = fs::status(target_, error);
+            if (fs::is_directory(status)) return false;
+            const fs::path parent = target_.parent_path();
+            if (!parent.empty() && !fs::is_directory(parent, error)) return false;
+            if (fs::exists(status) && !fs::is_regular_file(status)) {
+                stream_ = open_truncating(target_);  // a device or a pipe: written directly
+            } else {
+                // Prove the target may be written before working beside it.
+                if (fs::exists(status) && !writable(target_)) return false;
+                for (int attempt = 0; attempt < 100 && !stream_; ++attempt) {
+                    temporary_ = target_;
+                    temporary_ += to_native(".vantory-" + std::to_string(++temporary_counter) + ".tmp");
+                    stream_ = create_exclusive(temporary_);
+                    if (!stream_ && errno != EEXIST) break;
+                }
+                if (!stream_) temporary_.clear();
+                else if (fs::exists(status)) fs::permissions(temporary_, status.permissions(), error);
+            }
+            if (stream_) std::setvbuf(stream_, nullptr, _IOFBF, write_buffer_size);
+            return stream_ != nullptr;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    bool write(const void* data, int32_t length) override {
+        if (!stream_ || failed_ || length < 0) return false;
+        if (length > 0 && std::fwrite(data, 1, size_t(length), stream_) != size_t(length)) failed_ = true;
+        return !failed_;
+    }
+
+    void dispose() override { abandoned_ = true; }
+
+private:
+    ~stream_file() override { finish(); }
+
+    static bool writable(const fs::path& path) {
+#if defined(_WIN32)
+        return _waccess(path.c_str(), 2) == 0;
+#else
+        return ::access(path.c_str(), W_OK) == 0;
+#endif
+    }
+
+    void finish() {
+        if (!stream_) return;
+        const bool failed_before = failed_;
+        bool ok = !failed_ && !abandoned_;
+        if (borrowed_) {
+            if (std::fflush(stream_) != 0) ok = false;
+        } else if (std::fclose(stream_) != 0) {
+            ok = false;
+        }
+        stream_ = nullptr;
+        try {
+            std::error_code error;
+            if (!temporary_.empty()) {
+                if (ok) {
+                    fs::rename(temporary_, target_, error);
+                    if (error) ok = false;
+                }
+                if (!ok) fs::remove(temporary_, error);
+            }
+            if (!ok && !failed_before && !abandoned_ && late_failure_) late_failure_(path_);
+        } catch (...) {
+        }
+    }
+
+    late_failure_handler late_failure_;
+    std::FILE* stream_;
+    bool borrowed_;
+    std::string path_;
+    fs::path target_;
+    fs::path temporary_;
+    bool failed_ = false;
+    bool abandoned_ = false;
+};
+
+}  // namespace
+
+std::string canonical_local_path(const std::string& path) {
+    try {
+        std::string plain = path;
+        if (is_file_url(path)) {
+            plain = file_url_to_path(path);
+            if (plain.empty()) return {};
+        } else if (has_url_scheme(path) || path.empty() || path == "-") {
+            return {};
+        }
+        fs::path native = to_native(plain);
+        std::error_code error;
+        if (!native.is_absolute()) native = fs::absolute(native, error);
+        if (error) return {};
+        return to_utf8(native.lexically_normal());
+    } catch (...) {
+        return {};
+    }
+}
+
+int32_t local_file_system::canonicalize(const char* path, string_buffer& out) {
+    const std::string canonical = canonical_local_path(path);
+    if (canonical.empty()) return 0;
+    out.set(canonical.c_str(), int32_t(canonical.size()));
+    return 1;
+}
+
+int32_t local_file_system::claims_path(const char* path) {
+    try {
+        const std::string text = path;
+        if (text.empty() || text == "-") return 0;
+        return is_file_url(text) || !has_url_scheme(text) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+file_object* local_file_system::create_file(const char*) {
+    auto* file = new (std::nothrow) stream_file(ledger(), late_failure_, nullptr);
+    return file ? file->hand_out() : nullptr;
+}
+
+int32_t stream_file_system::claims_path(const char* path) { return std::strcmp(path, "-") == 0 ? 1 : 0; }
+
+file_object* stream_file_system::create_file(const char*) {
+    auto* file = new (std::nothrow) stream_file(ledger(), late_failure_, stream_);
+    return file ? file->hand_out() : nullptr;
+}
+
+}  // namespace vantory::player

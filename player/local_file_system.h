@@ -1,0 +1,55 @@
+#pragma once
+// The player's file system services for real use: local files, and "-" for standard output.
+//
+// Local files claim plain paths and file:// URLs. A regular file is written to a temporary
+// file beside it and renamed over the target when released without error, so a failed export
+// leaves an earlier file of that name as it was; devices and pipes are written directly.
+// Writes are buffered. A failure that shows only when the last bytes are flushed (at release)
+// goes to `late_failure`, unless a write already answered false.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "host/host_services.h"
+#include "player/player_object.h"
+
+namespace vantory::player {
+
+// Called with the file's canonical path when a failure shows only at release.
+using late_failure_handler = std::function<void(const std::string& path)>;
+
+class local_file_system final : public player_object<file_system_service> {
+public:
+    local_file_system(reference_ledger& ledger, late_failure_handler late_failure)
+        : player_object(ledger), late_failure_(std::move(late_failure)) {}
+
+    // Makes a plain path or file:// URL absolute and clean, without following links.
+    int32_t canonicalize(const char* path, string_buffer& out) override;
+    // Claims plain paths and file:// URLs; not "-" nor other URLs.
+    int32_t claims_path(const char* path) override;
+    file_object* create_file(const char* path) override;
+
+private:
+    late_failure_handler late_failure_;
+};
+
+// Claims exactly "-" and writes to `stream` (standard output).
+class stream_file_system final : public player_object<file_system_service> {
+public:
+    stream_file_system(reference_ledger& ledger, std::FILE* stream, late_failure_handler late_failure)
+        : player_object(ledger), stream_(stream), late_failure_(std::move(late_failure)) {}
+
+    int32_t canonicalize(const char*, string_buffer&) override { return 0; }
+    int32_t claims_path(const char* path) override;
+    file_object* create_file(const char* path) override;
+
+private:
+    std::FILE* stream_;
+    late_failure_handler late_failure_;
+};
+
+// Answers the absolute, lexically clean form of a local path or file:// URL, or an empty text
+// when it is neither (another URL, or a file URL that does not decode to a path).
+std::string canonical_local_path(const std::string& path);
+
+}  // namespace vantory::player
