@@ -1,0 +1,124 @@
+#include "player/title_format/special_fields.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "player/title_format/path_parts.h"
+
+namespace vantory::player {
+namespace {
+
+struct special_field_name {
+    std::string_view name;
+    special_field field;
+};
+
+constexpr special_field_name special_field_names[] = {
+    {"_length", special_field::length},
+    {"_length_seconds", special_field::length_seconds},
+    {"_path", special_field::path},
+    {"_filename", special_field::filename},
+    {"_filename_ext", special_field::filename_ext},
+    {"_directoryname", special_field::directoryname},
+    {"_playlist_number", special_field::playlist_number},
+    {"_playlist_total", special_field::playlist_total},
+};
+
+int64_t whole_seconds(double length) {
+    // Lengths beyond the 64-bit range are clamped rather than converted out of range.
+    return static_cast<int64_t>(std::fmin(std::floor(length), 9.0e18));
+}
+
+char* write_number(char* at, char* end, int64_t value) { return std::to_chars(at, end, value).ptr; }
+
+char* write_two_digits(char* at, int64_t value) {
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+std::string_view make_text(special_field_buffer& buffer, char* end) {
+    return {buffer.bytes, std::size_t(end - buffer.bytes)};
+}
+
+std::string_view length_text(double length, special_field_buffer& buffer) {
+    const int64_t seconds = whole_seconds(length);
+    char* const end = buffer.bytes + sizeof buffer.bytes;
+    char* at = buffer.bytes;
+    if (seconds >= 3600) {
+        at = write_number(at, end, seconds / 3600);
+        *at++ = ':';
+        at = write_two_digits(at, seconds / 60 % 60);
+    } else {
+        at = write_number(at, end, seconds / 60);
+    }
+    *at++ = ':';
+    return make_text(buffer, write_two_digits(at, seconds % 60));
+}
+
+std::string_view playlist_number_text(int32_t number, int32_t total, special_field_buffer& buffer) {
+    char digits[16];
+    const std::size_t number_digits = std::size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    char total_digits[16];
+    const std::size_t width =
+        total < 1 ? 0 : std::size_t(std::to_chars(total_digits, total_digits + sizeof total_digits, total).ptr - total_digits);
+    char* at = buffer.bytes;
+    for (std::size_t pad = number_digits; pad < width; ++pad) *at++ = '0';
+    for (std::size_t i = 0; i < number_digits; ++i) *at++ = digits[i];
+    return make_text(buffer, at);
+}
+
+std::string_view file_location(const playlist_entry& entry) {
+    return entry.resolved.empty() ? std::string_view(entry.location) : std::string_view(entry.resolved);
+}
+
+}  // namespace
+
+bool find_special_field(std::string_view lower_name, special_field& field) {
+    for (const auto& known : special_field_names) {
+        if (known.name == lower_name) {
+            field = known.field;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool special_field_text(special_field field, const title_format_context& context, special_field_buffer& buffer,
+                        std::string_view& text) {
+    const playlist_entry& entry = context.entry;
+    char* const end = buffer.bytes + sizeof buffer.bytes;
+    switch (field) {
+    case special_field::length:
+        if (!entry.has_known_length()) return false;
+        text = length_text(entry.length, buffer);
+        return true;
+    case special_field::length_seconds:
+        if (!entry.has_known_length()) return false;
+        text = make_text(buffer, write_number(buffer.bytes, end, whole_seconds(entry.length)));
+        return true;
+    case special_field::path:
+        text = entry.location;
+        return true;
+    case special_field::filename:
+        text = path_parts::file_stem(file_location(entry));
+        return true;
+    case special_field::filename_ext:
+        text = path_parts::file_name(file_location(entry));
+        return true;
+    case special_field::directoryname:
+        text = path_parts::directory_name(file_location(entry), 1);
+        return true;
+    case special_field::playlist_number:
+        if (context.playlist_number < 1) return false;
+        text = playlist_number_text(context.playlist_number, context.playlist_total, buffer);
+        return true;
+    case special_field::playlist_total:
+        if (context.playlist_total < 1) return false;
+        text = make_text(buffer, write_number(buffer.bytes, end, context.playlist_total));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace vantory::player
