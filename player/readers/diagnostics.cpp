@@ -1,0 +1,31 @@
+#include "player/readers/diagnostics.h"
+
+namespace vantory::player {
+
+namespace {
+
+std::string joined(std::string_view file, std::string_view message) {
+    std::string text;
+    text.reserve(file.size() + message.size() + 2);
+    text.append(file).append(": ").append(message);
+    return text;
+}
+
+}  // namespace
+
+void diagnostics::warning(std::string_view file, std::size_t line, std::string_view message) {
+    std::string place(file);
+    place.append(":").append(std::to_string(line));
+    items_.push_back({diagnostic::kind::warning, joined(place, message)});
+}
+
+void diagnostics::warning(std::string_view file, std::string_view message) {
+    items_.push_back({diagnostic::kind::warning, joined(file, message)});
+}
+
+void diagnostics::error(std::string_view file, std::string_view message) {
+    items_.push_back({diagnostic::kind::error, joined(file, message)});
+    ++error_count_;
+}
+
+}  // namespace vantory::player

@@ -1,0 +1,36 @@
+#pragma once
+// What the readers say about their inputs: warnings for entries they skipped or found odd,
+// errors for inputs they could not read at all. The readers print nothing; the caller does.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantory::player {
+
+struct diagnostic {
+    enum class kind { warning, error };
+    kind severity;
+    // "file:line: message" for a warning about one line, "file: message" otherwise.
+    std::string text;
+};
+
+class diagnostics {
+public:
+    // Records a warning about line `line` (1-based) of `file`.
+    void warning(std::string_view file, std::size_t line, std::string_view message);
+    // Records a warning about `file` as a whole.
+    void warning(std::string_view file, std::string_view message);
+    // Records an error: `file` could not be read at all.
+    void error(std::string_view file, std::string_view message);
+
+    // Answers everything recorded, in the order it was recorded.
+    const std::vector<diagnostic>& items() const { return items_; }
+    bool has_errors() const { return error_count_ > 0; }
+
+private:
+    std::vector<diagnostic> items_;
+    std::size_t error_count_ = 0;
+};
+
+}  // namespace vantory::player

@@ -1,0 +1,42 @@
+#pragma once
+// Building the playlist from the command line's inputs: playlist files, audio files, folders.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "player/playlist_entry.h"
+#include "player/readers/diagnostics.h"
+
+namespace vantory::player {
+
+struct load_progress {
+    enum class stage {
+        scanning_folders,  // `done` counts the audio files found; `total` is 0 (not known yet)
+        reading_tags,      // `done` of `total` audio files read
+    };
+    stage current;
+    std::size_t done;
+    std::size_t total;
+};
+
+struct load_options {
+    // Entries from playlists keep the playlist's text only: their files' tags are not read.
+    bool no_tags = false;
+    // Called (when set) after every `progress_interval` files, and once more at the end of a
+    // stage it was called in, so that a progress line can be finished. The loader prints nothing.
+    std::function<void(const load_progress&)> progress;
+    std::size_t progress_interval = 50;
+};
+
+// Appends to `playlist`, in order, the entries of every input. An input is, in this order: a
+// folder (every audio file below it, sorted by path); a playlist, by its suffix (letters
+// compared without case); or an audio file. Entries from playlists that name an existing local
+// audio file get its tags and length (the file's tags win, the playlist's text fills the gaps)
+// unless `options.no_tags`. Skipped or odd entries draw warnings; an input that cannot be read
+// at all draws an error naming it and adds nothing. Answers false when any input had an error;
+// the other inputs' entries are appended all the same. Reads tags on the calling thread only.
+bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
+                 std::vector<playlist_entry>& playlist, diagnostics& report);
+
+}  // namespace vantory::player

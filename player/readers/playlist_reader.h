@@ -1,0 +1,58 @@
+#pragma once
+// A playlist reader: a small plug-in of the player that turns one playlist format into entries.
+// Each reader is one file that defines one `playlist_reader`; reader_registry.cpp lists them.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/playlist_entry.h"
+#include "player/readers/diagnostics.h"
+#include "player/readers/location.h"
+#include "player/readers/text_decoding.h"
+
+namespace vantory::player {
+
+// One entry a reader found, with the line it came from, for later warnings about it.
+struct read_entry {
+    playlist_entry entry;
+    std::size_t line = 0;
+};
+
+// The playlist a reader is given.
+struct reader_input {
+    std::string_view name;   // as the user named it; every message about the file starts with it
+    std::string_view path;   // absolute and clean; relative locations are resolved from its folder
+    std::string_view bytes;  // the whole file
+};
+
+// Appends the entries it can read from `input` to `entries` and records a warning for each one
+// it skips or finds odd. Answers false, with an error recorded, when nothing can be read.
+using read_function = bool (*)(const reader_input& input, std::vector<read_entry>& entries,
+                               diagnostics& report);
+
+struct playlist_reader {
+    std::string_view name;      // the format's name, e.g. "PLS"
+    std::string_view suffixes;  // lower-case suffixes with their dot, space-separated: ".m3u .m3u8"
+    read_function read;
+};
+
+// Helpers the readers share.
+
+// Answers the text of `input` decoded by `rule`, with a warning when bytes were replaced.
+std::string decode_playlist_text(const reader_input& input, text_encoding rule, diagnostics& report);
+
+// Answers the seconds written in `text`, read without locale (decimals allowed); 0, negative
+// or unreadable answers NaN (unknown).
+double parse_seconds(std::string_view text);
+
+// Answers the base for relative locations in `input`: the playlist's own folder.
+location_base playlist_folder_base(const reader_input& input);
+
+// Resolves `written` (trimmed) against `base` into `entry` and appends it to `entries`; when it
+// cannot be used, records a warning for line `line` instead and answers false.
+bool add_entry(std::string_view written, const location_base& base, playlist_entry entry,
+               const reader_input& input, std::size_t line, std::vector<read_entry>& entries,
+               diagnostics& report);
+
+}  // namespace vantory::player

@@ -1,0 +1,35 @@
+#pragma once
+// Splitting decoded playlist text into lines, and trimming them.
+#include <cstddef>
+#include <string_view>
+
+namespace vantory::player {
+
+// Walks the lines of a text; CR LF, LF and a lone CR each end a line, the last may lack one.
+// The text must outlive the splitter and the lines it answers.
+class line_splitter {
+public:
+    explicit line_splitter(std::string_view text) : rest_(text) {}
+
+    // Answers false past the last line; otherwise stores the next line, without its end, in
+    // `line`.
+    bool next(std::string_view& line);
+    // The 1-based number of the line `next` answered last.
+    std::size_t line_number() const { return line_number_; }
+
+private:
+    std::string_view rest_;
+    std::size_t line_number_ = 0;
+    bool done_ = false;
+};
+
+// Answers `text` without the ASCII white space (space, tab, CR, LF, VT, FF) around it.
+std::string_view trim_space(std::string_view text);
+
+// Answers whether `text` starts with `prefix`, ASCII letters compared without case.
+bool starts_with_no_case(std::string_view text, std::string_view prefix);
+
+// Answers whether `first` and `second` are equal, ASCII letters compared without case.
+bool equal_no_case(std::string_view first, std::string_view second);
+
+}  // namespace vantory::player

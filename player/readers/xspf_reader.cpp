@@ -1,0 +1,186 @@
+// XSPF: an XML playlist; each `track` of `trackList` is one entry.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "player/readers/playlist_reader.h"
+#include "player/readers/text_lines.h"
+
+#if defined(VANTORY_WITH_XSPF)
+#include <pugixml.hpp>
+#endif
+
+namespace vantory::player {
+
+namespace {
+
+#if defined(VANTORY_WITH_XSPF)
+
+constexpr std::string_view xspf_namespace = "http://xspf.org/ns/0/";
+
+std::string_view local_name(const pugi::xml_node& node) {
+    const std::string_view name = node.name();
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool is_element(const pugi::xml_node& node, std::string_view name) {
+    return node.type() == pugi::node_element && local_name(node) == name;
+}
+
+// The namespace of `element`: the nearest xmlns declaration for its prefix.
+std::string_view namespace_of(pugi::xml_node element) {
+    const std::string_view name = element.name();
+    const std::size_t colon = name.find(':');
+    const std::string attribute =
+        colon == std::string_view::npos ? std::string("xmlns") : "xmlns:" + std::string(name.substr(0, colon));
+    for (pugi::xml_node node = element; node; node = node.parent()) {
+        if (const pugi::xml_attribute declared = node.attribute(attribute.c_str())) return declared.value();
+    }
+    return {};
+}
+
+// Maps byte offsets of the file to line numbers.
+class line_index {
+public:
+    explicit line_index(std::string_view bytes) {
+        for (std::size_t index = 0; index < bytes.size(); ++index) {
+            const bool crlf = bytes[index] == '\r' && index + 1 < bytes.size() && bytes[index + 1] == '\n';
+            if (bytes[index] == '\n' || (bytes[index] == '\r' && !crlf)) line_starts_.push_back(index + 1);
+        }
+    }
+    std::size_t line_of(std::ptrdiff_t offset) const {
+        const auto position = static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0));
+        return static_cast<std::size_t>(std::upper_bound(line_starts_.begin(), line_starts_.end(), position) -
+                                        line_starts_.begin()) + 1;
+    }
+
+private:
+    std::vector<std::size_t> line_starts_;
+};
+
+class xspf_track_reader {
+public:
+    xspf_track_reader(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report)
+        : input_(input), entries_(entries), report_(report), lines_(input.bytes) {}
+
+    bool read() {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed =
+            document.load_buffer(input_.bytes.data(), input_.bytes.size(), pugi::parse_default, pugi::encoding_auto);
+        if (!parsed) {
+            report_.error(input_.name, "XML error at offset " + std::to_string(parsed.offset) + " (line " +
+                                           std::to_string(lines_.line_of(parsed.offset)) +
+                                           "): " + parsed.description());
+            return false;
+        }
+        const pugi::xml_node playlist = document.document_element();
+        if (!is_element(playlist, "playlist")) {
+            report_.error(input_.name, "not an XSPF playlist: the root element is <" + std::string(playlist.name()) + ">");
+            return false;
+        }
+        const std::string_view found_namespace = namespace_of(playlist);
+        if (found_namespace != xspf_namespace) {
+            report_.warning(input_.name, line_of(playlist),
+                            "the playlist's namespace is \"" + std::string(found_namespace) + "\", not \"" +
+                                std::string(xspf_namespace) + "\"; read as XSPF all the same");
+        }
+        for (const pugi::xml_node list : playlist.children()) {
+            if (!is_element(list, "trackList")) continue;
+            for (const pugi::xml_node track : list.children()) {
+                if (is_element(track, "track")) read_track(track);
+            }
+        }
+        if (replaced_count_ > 0) {
+            report_.warning(input_.name, std::to_string(replaced_count_) +
+                                             " invalid UTF-8 or NUL byte sequence(s) replaced with U+FFFD");
+        }
+        return true;
+    }
+
+private:
+    std::size_t line_of(const pugi::xml_node& node) const { return lines_.line_of(node.offset_debug()); }
+
+    // The element's text: its text and CDATA children joined, trimmed, made valid UTF-8.
+    std::string text_of(const pugi::xml_node& element) {
+        std::string joined;
+        for (const pugi::xml_node child : element.children()) {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) joined.append(child.value());
+        }
+        std::size_t replaced = 0;
+        std::string text = repair_utf8(trim_space(joined), &replaced);
+        replaced_count_ += replaced;
+        return text;
+    }
+
+    // `xml:base` attributes apply from the outermost element inwards.
+    location_base base_for(const pugi::xml_node& element) const {
+        std::vector<std::string_view> bases;
+        for (pugi::xml_node node = element; node && node.type() == pugi::node_element; node = node.parent()) {
+            if (const pugi::xml_attribute base = node.attribute("xml:base")) bases.emplace_back(base.value());
+        }
+        location_base base = playlist_folder_base(input_);
+        for (auto written = bases.rbegin(); written != bases.rend(); ++written) {
+            const std::string_view trimmed = trim_space(*written);
+            if (!trimmed.empty()) base = base_from_location(trimmed, base);
+        }
+        return base;
+    }
+
+    void read_track(const pugi::xml_node& track) {
+        playlist_entry entry;
+        pugi::xml_node location;
+        for (const pugi::xml_node child : track.children()) {
+            if (child.type() != pugi::node_element) continue;
+            const std::string_view name = local_name(child);
+            if (name == "location") {
+                if (!location) location = child;
+            } else if (name == "duration") {
+                entry.length = parse_seconds(text_of(child)) / 1000;
+            } else if (const char* field = field_name(name)) {
+                std::string value = text_of(child);
+                if (!value.empty()) entry.fields[field] = std::move(value);
+            }
+        }
+        const std::string written = location ? text_of(location) : std::string();
+        if (written.empty()) {
+            report_.warning(input_.name, line_of(track), "track skipped: it has no location");
+            return;
+        }
+        add_entry(written, base_for(location), std::move(entry), input_, line_of(location), entries_, report_);
+    }
+
+    static const char* field_name(std::string_view element) {
+        if (element == "title") return "title";
+        if (element == "creator") return "artist";
+        if (element == "album") return "album";
+        if (element == "trackNum") return "tracknumber";
+        if (element == "annotation") return "comment";
+        return nullptr;
+    }
+
+    const reader_input& input_;
+    std::vector<read_entry>& entries_;
+    diagnostics& report_;
+    line_index lines_;
+    std::size_t replaced_count_ = 0;
+};
+
+bool read_xspf(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report) {
+    return xspf_track_reader(input, entries, report).read();
+}
+
+#else
+
+bool read_xspf(const reader_input& input, std::vector<read_entry>&, diagnostics& report) {
+    report.error(input.name, "XSPF playlists cannot be read: this build has no XML support");
+    return false;
+}
+
+#endif
+
+}  // namespace
+
+extern const playlist_reader xspf_reader{"XSPF", ".xspf", read_xspf};
+
+}  // namespace vantory::player

@@ -1,0 +1,200 @@
+// Audio files and folders, with fixtures made by sox and metaflac at test time.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/readers/audio_tags.h"
+#include "reader_test_support.h"
+
+namespace vantory::player {
+namespace {
+
+using testing::load_and_dump;
+using testing::temp_folder;
+
+// lib/
+//   Z.FLAC           1 s, untagged
+//   a/first.flac     61.25 s, ARTIST=Alpha TITLE=First
+//   a/notes.txt      not audio
+//   a-b/third.wav    2 s
+//   b/second.flac    1 s, several tags, two genres
+//   broken.mp3       text in an audio file's clothes
+//   cover.jpg        not audio
+class audio_files : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!audio_files_supported() || !testing::have_program("sox") || !testing::have_program("metaflac")) return;
+        folder_ = std::make_unique<temp_folder>();
+        const temp_folder& lib = *folder_;
+        lib.make_folder("lib/a");
+        lib.make_folder("lib/a-b");
+        lib.make_folder("lib/b");
+        // sox leaves a comment tag of its own in FLAC files; --remove-all-tags drops it.
+        const std::string sox = "sox -n -r 8000 -c 1 ";
+        const std::string metaflac = "metaflac --remove-all-tags ";
+        const bool made =
+            testing::run_command(sox + "'" + (lib / "lib/a/first.flac") + "' trim 0 61.25") &&
+            testing::run_command(metaflac + "--set-tag=ARTIST=Alpha --set-tag=TITLE=First '" + (lib / "lib/a/first.flac") + "'") &&
+            testing::run_command(sox + "'" + (lib / "lib/Z.FLAC") + "' trim 0 1") &&
+            testing::run_command(metaflac + "'" + (lib / "lib/Z.FLAC") + "'") &&
+            testing::run_command(sox + "'" + (lib / "lib/a-b/third.wav") + "' trim 0 2") &&
+            testing::run_command(sox + "'" + (lib / "lib/b/second.flac") + "' trim 0 1") &&
+            testing::run_command(metaflac + "--set-tag=ARTIST=Beta --set-tag=TITLE=Second --set-tag=ALBUMARTIST=Various"
+                                 " --set-tag=TRACKNUMBER=3/11 --set-tag=GENRE=Rock --set-tag=GENRE=Pop '" +
+                                 (lib / "lib/b/second.flac") + "'");
+        lib.write("lib/a/notes.txt", "not audio");
+        lib.write("lib/broken.mp3", "This is text, not MPEG audio.\n");
+        lib.write("lib/cover.jpg", "not a picture either");
+        if (!made) folder_.reset();
+    }
+    static void TearDownTestSuite() { folder_.reset(); }
+
+    void SetUp() override {
+        if (!audio_files_supported()) GTEST_SKIP() << "built without audio file support";
+        if (!folder_) GTEST_SKIP() << "sox or metaflac missing, or they failed";
+    }
+
+    static std::unique_ptr<temp_folder> folder_;
+};
+
+std::unique_ptr<temp_folder> audio_files::folder_;
+
+TEST_F(audio_files, folder_lists_audio_files_sorted_with_tags) {
+    EXPECT_EQ(load_and_dump(*folder_ / "lib", folder_->path()), R"(#1 $DIR/lib/Z.FLAC
+  resolved $DIR/lib/Z.FLAC
+  length 1
+#2 $DIR/lib/a/first.flac
+  resolved $DIR/lib/a/first.flac
+  length 61.25
+  artist Alpha
+  title First
+#3 $DIR/lib/a-b/third.wav
+  resolved $DIR/lib/a-b/third.wav
+  length 2
+#4 $DIR/lib/b/second.flac
+  resolved $DIR/lib/b/second.flac
+  length 1
+  album artist Various
+  artist Beta
+  genre Rock; Pop
+  title Second
+  tracknumber 3/11
+warning $DIR/lib/broken.mp3: skipped: corrupt audio file (no sample rate)
+)");
+}
+
+TEST_F(audio_files, playlist_entries_get_the_files_tags) {
+    const std::string list = folder_->write("list.m3u", R"(#EXTINF:99,Playlist Artist - Playlist Title
+lib/a/first.flac
+#EXTINF:5,Only Text
+missing.flac
+#EXTALB:From The Playlist
+#EXTINF:-1,Named In The Playlist
+lib/Z.FLAC
+lib/broken.mp3
+http://host/stream.flac
+)");
+    EXPECT_EQ(load_and_dump(list, folder_->path()), R"(#1 lib/a/first.flac
+  resolved $DIR/lib/a/first.flac
+  length 61.25
+  artist Alpha
+  title First
+#2 missing.flac
+  resolved $DIR/missing.flac
+  length 5
+  title Only Text
+#3 lib/Z.FLAC
+  resolved $DIR/lib/Z.FLAC
+  length 1
+  album From The Playlist
+  title Named In The Playlist
+#4 lib/broken.mp3
+  resolved $DIR/lib/broken.mp3
+#5 http://host/stream.flac
+  resolved http://host/stream.flac
+warning $DIR/list.m3u:8: tags of "lib/broken.mp3" not read: corrupt audio file (no sample rate)
+)");
+    load_options no_tags;
+    no_tags.no_tags = true;
+    const testing::load_result plain = testing::load({list}, no_tags);
+    ASSERT_EQ(plain.entries.size(), 5u);
+    EXPECT_EQ(plain.entries[0].fields.at("artist"), "Playlist Artist");
+    EXPECT_EQ(plain.entries[0].length, 99);
+    EXPECT_TRUE(plain.report.items().empty());
+}
+
+TEST_F(audio_files, audio_files_as_inputs) {
+    const testing::load_result result = testing::load({
+        *folder_ / "lib/a/first.flac",
+        *folder_ / "lib/broken.mp3",
+        *folder_ / "lib/cover.jpg",
+        *folder_ / "lib/a-b/third.wav",
+    });
+    EXPECT_FALSE(result.ok);  // cover.jpg
+    EXPECT_EQ(testing::dump(result, folder_->path()), R"(#1 $DIR/lib/a/first.flac
+  resolved $DIR/lib/a/first.flac
+  length 61.25
+  artist Alpha
+  title First
+#2 $DIR/lib/a-b/third.wav
+  resolved $DIR/lib/a-b/third.wav
+  length 2
+error $DIR/lib/cover.jpg: not a playlist or an audio file of a known type
+warning $DIR/lib/broken.mp3: skipped: corrupt audio file (no sample rate)
+)");
+}
+
+TEST_F(audio_files, progress_is_reported_every_n_files_and_at_the_end) {
+    std::vector<std::string> calls;
+    load_options options;
+    options.progress_interval = 2;
+    options.progress = [&](const load_progress& progress) {
+        const char* stage = progress.current == load_progress::stage::scanning_folders ? "scan" : "tags";
+        calls.push_back(std::string(stage) + " " + std::to_string(progress.done) + "/" + std::to_string(progress.total));
+    };
+    testing::load({*folder_ / "lib/a", *folder_ / "lib"}, options);
+    // lib/a has 1 audio file, lib 5; all 6 are read, broken.mp3 among them.
+    EXPECT_EQ(calls, (std::vector<std::string>{"scan 2/0", "scan 4/0", "scan 6/0", "tags 2/6", "tags 4/6", "tags 6/6"}));
+}
+
+TEST_F(audio_files, folder_walk_survives_link_loops_and_locked_folders) {
+    temp_folder folder;
+    const std::string flac = *folder_ / "lib/Z.FLAC";
+    std::filesystem::copy_file(flac, folder.make_folder("t") + "/one.flac");
+    std::filesystem::copy_file(flac, folder.make_folder("t/locked") + "/two.flac");
+    std::filesystem::create_directory_symlink(folder / "t", folder / "t/loop");
+    std::filesystem::create_symlink(folder / "t/one.flac", folder / "t/link.flac");
+    std::filesystem::permissions(folder / "t/locked", std::filesystem::perms::none);
+    const bool locks_hold = geteuid() != 0;  // root reads the locked folder all the same
+    const std::string locked = locks_hold ? "" : R"(#2 $DIR/t/locked/two.flac
+  resolved $DIR/t/locked/two.flac
+  length 1
+)";
+    const std::string last = locks_hold ? "#2" : "#3";
+    EXPECT_EQ(load_and_dump(folder / "t", folder.path()), R"(#1 $DIR/t/link.flac
+  resolved $DIR/t/link.flac
+  length 1
+)" + locked + last + R"( $DIR/t/one.flac
+  resolved $DIR/t/one.flac
+  length 1
+)" + (locks_hold ? "warning $DIR/t/locked: folder not read further: Permission denied\n" : ""));
+}
+
+TEST(audio_files_unsupported, folders_and_audio_files_say_why) {
+    if (audio_files_supported()) GTEST_SKIP() << "built with audio file support";
+    temp_folder folder;
+    folder.make_folder("music");
+    const testing::load_result result = testing::load({folder / "music", folder.write("a.flac", "")});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(testing::dump(result, folder.path()), R"(error $DIR/music: folders cannot be read: this build reads no audio files
+error $DIR/a.flac: not a playlist, and audio files cannot be read: this build reads no audio files
+)");
+}
+
+}  // namespace
+}  // namespace vantory::player

@@ -1,0 +1,103 @@
+// M3U and M3U8 playlists, read through the loader and dumped as text.
+#include <gtest/gtest.h>
+
+#include "reader_test_support.h"
+
+namespace vantory::player {
+namespace {
+
+using testing::load_and_dump;
+using testing::temp_folder;
+
+TEST(m3u_reader, extended_playlist) {
+    temp_folder folder;
+    const std::string list = folder.write("list.m3u", R"(#EXTM3U
+# a comment, then a blank line
+
+#EXTINF:61.25,Alpha - First
+a.flac
+#extinf:-1 tvg-name="News, late" group-title="Radio",AC/DC - Back in Black - Live, 1991
+http://radio.example/stream
+#EXTINF:0,Only A Title
+sub/../b.mp3
+#EXTINF:abc,
+/abs/c.ogg
+#EXTALB:The Album
+#EXTART:The Artist
+#EXTINF:12 ,Guess - Song
+	d.mp3  
+e.mp3
+#EXTINF:3.5e1
+f.mp3
+#EXTINF:1,1,000 Miles
+g.mp3
+#EXTINF:5,Dangling
+)");
+    EXPECT_EQ(load_and_dump(list, folder.path()), R"(#1 a.flac
+  resolved $DIR/a.flac
+  length 61.25
+  artist Alpha
+  title First
+#2 http://radio.example/stream
+  resolved http://radio.example/stream
+  artist AC/DC
+  title Back in Black - Live, 1991
+#3 sub/../b.mp3
+  resolved $DIR/b.mp3
+  title Only A Title
+#4 /abs/c.ogg
+  resolved /abs/c.ogg
+#5 d.mp3
+  resolved $DIR/d.mp3
+  length 12
+  album The Album
+  artist The Artist
+  title Song
+#6 e.mp3
+  resolved $DIR/e.mp3
+#7 f.mp3
+  resolved $DIR/f.mp3
+  length 35
+#8 g.mp3
+  resolved $DIR/g.mp3
+  length 1
+  title 1,000 Miles
+warning $DIR/list.m3u:21: directives ignored: no location follows them
+)");
+}
+
+TEST(m3u_reader, plain_list_with_every_line_end) {
+    temp_folder folder;
+    const std::string list = folder.write("LIST.M3U", "one.mp3\r\ntwo.mp3\rthree.mp3\nfour.mp3");
+    EXPECT_EQ(load_and_dump(list, folder.path()), R"(#1 one.mp3
+  resolved $DIR/one.mp3
+#2 two.mp3
+  resolved $DIR/two.mp3
+#3 three.mp3
+  resolved $DIR/three.mp3
+#4 four.mp3
+  resolved $DIR/four.mp3
+)");
+}
+
+TEST(m3u_reader, odd_directives_draw_warnings) {
+    temp_folder folder;
+    const std::string list = folder.write("live.m3u8", R"(#EXTM3U
+#EXT-X-TARGETDURATION:10
+#EXTINF:10,First guess
+#EXTINF:9.5,
+segment1.ts
+#EXT-X-ENDLIST
+file:///media/%00evil.mp3
+)");
+    EXPECT_EQ(load_and_dump(list, folder.path()), R"(#1 segment1.ts
+  resolved $DIR/segment1.ts
+  length 9.5
+warning $DIR/live.m3u8:2: #EXT-X- directive: this is a streaming manifest, not a playlist; its segments are read as entries
+warning $DIR/live.m3u8:3: #EXTINF ignored: another #EXTINF follows before any location
+warning $DIR/live.m3u8:7: entry skipped: the file URL holds %00
+)");
+}
+
+}  // namespace
+}  // namespace vantory::player

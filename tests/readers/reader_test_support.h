@@ -1,0 +1,58 @@
+#pragma once
+// Helpers for the reader tests: a temporary folder to write playlists into, the loader run
+// over it, and a text dump of what it produced.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/playlist_entry.h"
+#include "player/readers/diagnostics.h"
+#include "player/readers/load_inputs.h"
+
+namespace vantory::player::testing {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class temp_folder {
+public:
+    temp_folder();
+    ~temp_folder();
+    temp_folder(const temp_folder&) = delete;
+    temp_folder& operator=(const temp_folder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Answers the absolute path of `relative` inside the folder.
+    std::string operator/(std::string_view relative) const { return path_ + "/" + std::string(relative); }
+    // Writes `bytes` to `relative` (making its folders) and answers its absolute path.
+    std::string write(std::string_view relative, std::string_view bytes) const;
+    // Makes the folder `relative` (and its parents) and answers its absolute path.
+    std::string make_folder(std::string_view relative) const;
+
+private:
+    std::string path_;
+};
+
+struct load_result {
+    bool ok = false;
+    std::vector<playlist_entry> entries;
+    diagnostics report;
+};
+
+load_result load(const std::vector<std::string>& inputs, const load_options& options = {});
+
+// One block per entry, then one line per diagnostic; `folder` is shown as $DIR:
+//   #1 written/location
+//     resolved $DIR/written/location
+//     length 61.25
+//     artist Alpha
+//   warning $DIR/list.m3u:3: entry skipped: empty location
+std::string dump(const load_result& result, const std::string& folder);
+
+// Loads the single input `path` and dumps the result, relative to `folder`.
+std::string load_and_dump(const std::string& path, const std::string& folder, const load_options& options = {});
+
+// Answers whether the shell finds the program `name`.
+bool have_program(const char* name);
+// Runs `command` through the shell; answers whether it exited with status 0.
+bool run_command(const std::string& command);
+
+}  // namespace vantory::player::testing
