@@ -131,9 +131,10 @@ bool growable_string::grow_to(int64_t needed) {
     int64_t capacity = capacity_ == 0 ? needed : int64_t(capacity_) * 2;
     if (capacity < needed) capacity = needed;
     if (capacity > max_text_length) capacity = max_text_length;
+    const bool was_empty = text_ == nullptr;
     char* grown = static_cast<char*>(std::realloc(text_, size_t(capacity) + 1));
     if (!grown) return false;
-    if (!text_) grown[0] = '\0';
+    if (was_empty) grown[0] = '\0';
     text_ = grown;
     capacity_ = int32_t(capacity);
     return true;

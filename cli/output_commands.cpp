@@ -1,0 +1,67 @@
+#include "cli/output_commands.h"
+
+#include <cctype>
+
+#include "host/main_menu_commands.h"
+
+namespace vantory::cli {
+
+namespace {
+
+service_holder<main_menu_commands> menu_provider(host_api& host, int32_t n) {
+    return service_holder<main_menu_commands>(
+        static_cast<main_menu_commands*>(host.create_service(main_menu_commands::id, n)));
+}
+
+bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<output_command> list_output_commands(host_api& host) {
+    std::vector<output_command> commands;
+    for (int32_t n = 0;; ++n) {
+        service_holder<main_menu_commands> provider = menu_provider(host, n);
+        if (!provider) break;
+        const int32_t count = provider->get_item_count();
+        for (int32_t index = 0; index < count; ++index) {
+            output_command command;
+            command.provider = n;
+            command.index = index;
+            growable_string text;
+            provider->get_item_path(index, text);
+            command.path = text.get_text();
+            growable_string shown;
+            uint32_t flags = 0;
+            if (!provider->get_display_info(index, 0, shown, &flags)) continue;  // not shown
+            command.shown_name = shown.get_text();
+            text.clear();
+            if (provider->get_item_description(index, text)) command.description = text.get_text();
+            commands.push_back(std::move(command));
+        }
+    }
+    return commands;
+}
+
+std::optional<output_command> find_output_command(const std::vector<output_command>& commands, const std::string& name) {
+    for (const output_command& command : commands) {
+        if (same_ignoring_ascii_case(command.shown_name, name)) return command;
+    }
+    if (!name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos) {
+        const size_t position = std::stoul(name);
+        if (position < commands.size()) return commands[position];
+    }
+    return std::nullopt;
+}
+
+void execute_output_command(host_api& host, const output_command& command) {
+    service_holder<main_menu_commands> provider = menu_provider(host, command.provider);
+    if (provider) provider->execute(command.index, 0);
+}
+
+}  // namespace vantory::cli

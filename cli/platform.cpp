@@ -1,0 +1,72 @@
+#include "cli/platform.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <unistd.h>
+#include <climits>
+#endif
+
+namespace vantory::cli {
+
+#if defined(_WIN32)
+
+namespace {
+std::string narrow(const wchar_t* text, int length = -1) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string out(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+    if (length < 0 && !out.empty()) out.pop_back();  // the terminator
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> utf8_arguments(int, char**) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+std::string executable_folder() {
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, DWORD(sizeof path / sizeof path[0]));
+    if (length == 0 || length >= sizeof path / sizeof path[0]) return {};
+    std::string utf8 = narrow(path, int(length));
+    const size_t slash = utf8.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : utf8.substr(0, slash);
+}
+
+bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+void use_binary_standard_output() { _setmode(_fileno(stdout), _O_BINARY); }
+
+#else
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string executable_folder() {
+    char path[PATH_MAX + 1];
+    const ssize_t length = ::readlink("/proc/self/exe", path, PATH_MAX);
+    if (length <= 0) return {};
+    const std::string whole(path, size_t(length));
+    const size_t slash = whole.find_last_of('/');
+    return slash == std::string::npos ? std::string() : whole.substr(0, slash);
+}
+
+bool is_terminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+
+void use_binary_standard_output() {}
+
+#endif
+
+}  // namespace vantory::cli

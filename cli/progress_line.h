@@ -1,0 +1,25 @@
+#pragma once
+// A progress line on standard error while inputs load, drawn only when it is a terminal.
+#include <cstdio>
+
+#include "player/readers/load_inputs.h"
+
+namespace vantory::cli {
+
+class progress_line {
+public:
+    // Draws on `stream` when `enabled`; stays quiet otherwise.
+    progress_line(std::FILE* stream, bool enabled) : stream_(stream), enabled_(enabled) {}
+    ~progress_line() { finish(); }
+
+    void show(const player::load_progress& progress);
+    // Clears the line, if one was drawn.
+    void finish();
+
+private:
+    std::FILE* stream_;
+    bool enabled_;
+    bool drawn_ = false;
+};
+
+}  // namespace vantory::cli

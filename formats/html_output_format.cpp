@@ -1,0 +1,165 @@
+#include "formats/html_output_format.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "formats/playlist_statistics.h"
+#include "formats/visible_bytes.h"
+#include "host/host_services.h"
+
+namespace vantory {
+
+namespace {
+
+constexpr char page_head[] =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n"
+    "<html>\r\n"
+    "<head>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\" />\r\n"
+    "<title>ambrel Playlist</title>\r\n"
+    "<link rel=\"stylesheet\" type=\"text/css\" href=\"ambrel.css\" />\r\n"
+    "</head>\r\n"
+    "<body>\r\n"
+    "<div id=\"ambrel\">ambrel</div>\r\n"
+    "<div id=\"ambsub\">playlist</div>\r\n"
+    "<div class=\"hr\"></div>\r\n"
+    "<div id=\"info\">\r\n"
+    "<span class=\"hilite\">\r\n";
+constexpr char after_count[] = "</span> tracks in playlist, average track length: <span class=\"hilite\">";
+constexpr char after_average[] = "</span><br />\r\nPlaylist length: <span class=\"hilite\">";
+constexpr char after_hours[] = "</span> hours <span class=\"hilite\">";
+constexpr char after_minutes[] = "</span> minutes <span class=\"hilite\">";
+constexpr char after_seconds[] = "</span> seconds.\r\n";
+constexpr char before_unknown[] = "<br />\r\n(<span class=\"hilite\">";
+constexpr char after_unknown[] = "</span> tracks of unknown length)\r\n";
+constexpr char page_list_start[] =
+    "</div>\r\n"
+    "<div id=\"playlist\">\r\n"
+    "<div class=\"hilite\">Playlist files:</div>\r\n";
+constexpr char page_tail[] =
+    "</div>\r\n"
+    "<div class=\"hr\"></div>\r\n"
+    "</body>\r\n"
+    "</html>";
+constexpr char line_end[] = "<br />\r\n";
+
+// Room for every fixed text of the header and the longest form of each of its seven numbers,
+// so that building it allocates once and cannot fail half way.
+constexpr int32_t header_capacity =
+    int32_t(sizeof page_head + sizeof after_count + sizeof after_average + sizeof after_hours +
+            sizeof after_minutes + sizeof after_seconds + sizeof before_unknown +
+            sizeof after_unknown + sizeof page_list_start) + 7 * 32;
+
+const char* entity_for(char c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '>': return "&gt;";
+        case '<': return "&lt;";
+        default: return nullptr;
+    }
+}
+
+// Appends `length` bytes of `text` with "&", ">" and "<" as entities and every other byte as
+// it is. One pass gives what the three passes in turn ("&", then ">", then "<") would: no
+// entity holds a ">" or "<", and the "&" of an entity is never looked at again.
+bool append_escaped(const char* text, int32_t length, growable_string& out) {
+    int32_t run = 0;
+    for (int32_t at = 0; at < length; ++at) {
+        const char* entity = entity_for(text[at]);
+        if (!entity) continue;
+        if (!out.append_bytes(text + run, at - run) ||
+            !out.append_bytes(entity, int32_t(std::strlen(entity)))) {
+            return false;
+        }
+        run = at + 1;
+    }
+    return out.append_bytes(text + run, length - run);
+}
+
+}  // namespace
+
+service_base* html_output_format::query(const class_id&) { return nullptr; }
+
+void html_output_format::get_name(string_buffer& out) { out.replace("HTML"); }
+
+bool html_output_format::get_description(string_buffer& out) {
+    out.replace("Output akin to Corvale");
+    return true;
+}
+
+void html_output_format::get_file_types(string_buffer& out) {
+    out.replace("HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;*.php5");
+}
+
+bool html_output_format::get_default_format(string_buffer& out) {
+    out.replace("[%_playlist_number%. ][%artist% - ]$if(%title%,%title%,%_filename_ext%)[ '('%_length%')']");
+    return true;
+}
+
+bool html_output_format::get_header(string_buffer& out) {
+    playlist_service* playlist = get_playlist_service();
+    track_handle_service* handles = get_track_handle_service();
+    if (!playlist || !handles) return false;
+
+    growable_string header;
+    if (!header.reserve(header_capacity)) return false;
+    header.append(page_head);
+    header.append_decimal(playlist->get_count());
+    header.append(after_count);
+
+    playlist_lengths lengths;
+    if (!read_playlist_lengths(*playlist, *handles, lengths)) return false;
+
+    // The average is over every entry, those of unknown length included; an empty playlist
+    // shows an average of 0:0.
+    const int32_t count = playlist->get_count();
+    const minutes_and_seconds average = split_minutes(count > 0 ? lengths.total / count : 0.0);
+    header.append_decimal(average.minutes);
+    header.append(":");
+    header.append_two_digits(average.seconds);
+    header.append(after_average);
+
+    const hours_minutes_and_seconds total = split_hours(lengths.total);
+    header.append_decimal(total.hours);
+    header.append(after_hours);
+    header.append_decimal(total.minutes);
+    header.append(after_minutes);
+    header.append_two_digits(total.seconds);
+    header.append(after_seconds);
+
+    if (lengths.unknown != 0) {
+        header.append(before_unknown);
+        header.append_decimal(lengths.unknown);
+        header.append(after_unknown);
+    }
+    header.append(page_list_start);
+
+    out.set(header.get_text(), header.get_length());
+    return out.get_length() == header.get_length();
+}
+
+bool html_output_format::get_footer(string_buffer& out) {
+    out.replace(page_tail);
+    return true;
+}
+
+void html_output_format::format_line(string_buffer& line, int32_t, int32_t) {
+    // Built aside and set at the end, so that running out of memory leaves the line as it was.
+    growable_string visible;
+    if (!append_visible_bytes(line.get_text(), visible)) return;
+    int32_t length = visible.get_length();
+    const char* text = visible.get_text();
+    while (length > 0 && text[length - 1] == ' ') --length;
+
+    growable_string result;
+    // One allocation unless there is something to escape; a failure shows in the appends.
+    if (length < INT32_MAX - int32_t(sizeof line_end)) result.reserve(length + int32_t(sizeof line_end));
+    if (!append_escaped(text, length, result) ||
+        !result.append_bytes(line_end, int32_t(sizeof line_end - 1))) {
+        return;
+    }
+    line.set(result.get_text(), result.get_length());
+}
+
+}  // namespace vantory

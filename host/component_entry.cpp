@@ -1,0 +1,34 @@
+// The component's static objects and its entry export. The five factories live in this one
+// file because only here is their construction order defined: HTML, Plain Text, menu commands,
+// preferences node, version record. Each links itself in at the head, so the host walks them
+// in the reverse order.
+#include "formats/html_output_format.h"
+#include "formats/text_output_format.h"
+#include "host/component_client.h"
+#include "host/component_version_record.h"
+#include "host/entry_export.h"
+#include "host/output_menu_commands.h"
+#include "host/output_preferences_page.h"
+
+namespace vantory {
+
+namespace {
+
+per_request_factory<html_output_format> html_factory(output_format::id);
+per_request_factory<text_output_format> text_factory(output_format::id);
+single_object_factory<output_menu_commands> menu_commands_factory(main_menu_commands::id);
+single_object_factory<output_preferences_page> preferences_factory(preferences_node::id);
+single_object_factory<component_version_record> version_factory(version_record::id);
+
+component_client client;
+uint32_t entry_value = 0;
+
+}  // namespace
+
+}  // namespace vantory
+
+extern "C" vantory::client_interface* ambrel_get_interface(vantory::host_api* host, uint32_t value) {
+    vantory::set_current_host(host);
+    vantory::entry_value = value;
+    return &vantory::client;
+}

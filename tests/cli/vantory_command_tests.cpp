@@ -1,0 +1,158 @@
+// End-to-end runs of the built vantory command on fixtures, comparing whole outputs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string quoted(const std::string& argument) {
+    std::string out = "'";
+    for (const char c : argument) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct run_result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class vantory_command : public ::testing::Test {
+protected:
+    vantory_command() {
+        folder = fs::temp_directory_path() /
+                 ("vantory-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    ~vantory_command() override { fs::remove_all(folder); }
+
+    // Runs vantory in the test's folder with `arguments`, standard input empty, and reference
+    // checking on; answers its exit status and what it printed.
+    run_result run(const std::vector<std::string>& arguments) {
+        std::string command = "cd " + quoted(folder.string()) + " && VANTORY_CHECK_REFERENCES=1 " + quoted(VANTORY_COMMAND);
+        for (const std::string& argument : arguments) command += " " + quoted(argument);
+        command += " < /dev/null > stdout.bin 2> stderr.txt";
+        const int raw = std::system(command.c_str());
+        run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stdout.bin"),
+                          read_file(folder / "stderr.txt")};
+        fs::remove(folder / "stdout.bin");
+        fs::remove(folder / "stderr.txt");
+        return result;
+    }
+
+    std::vector<std::string> files_left() const {
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+    const std::string examples = VANTORY_EXAMPLES;
+    const std::string golden = std::string(VANTORY_TEST_DATA) + "/golden/";
+};
+
+TEST_F(vantory_command, lists_the_output_commands) {
+    const run_result listed = run({"formats"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Playlist/Output/Plain Text\tOutputs your playlist to a text file\n"
+              "Playlist/Output/HTML\tOutput akin to Corvale\n");
+}
+
+#ifdef VANTORY_TEST_PLUGIN
+TEST_F(vantory_command, a_plugin_adds_a_command) {
+    const run_result listed = run({"formats", "--plugin", VANTORY_TEST_PLUGIN});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Playlist/Output/Plain Text\tOutputs your playlist to a text file\n"
+              "Playlist/Output/HTML\tOutput akin to Corvale\n"
+              "Playlist/Output/A/B\t\n");
+}
+#endif
+
+TEST_F(vantory_command, exports_the_examples_exactly) {
+    const run_result html = run({"export", "--format", "html", "-o", "playlist.html", examples + "/playlist.m3u8"});
+    EXPECT_EQ(html.status, 0) << html.err;
+    EXPECT_EQ(html.err, "");
+    EXPECT_EQ(read_file(folder / "playlist.html"), read_file(golden + "examples.html"));
+
+    const run_result text = run({"export", "--format", "Plain Text", "-o", "playlist.txt", "--display-format",
+                                 read_file(examples + "/display-format.txt").substr(0, read_file(examples + "/display-format.txt").find('\n')),
+                                 examples + "/playlist.m3u8"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(read_file(folder / "playlist.txt"), read_file(golden + "examples.txt"));
+
+    const run_result by_index = run({"export", "--format", "0", "-o", "-", examples + "/playlist.m3u8"});
+    EXPECT_EQ(by_index.status, 0) << by_index.err;
+    EXPECT_EQ(by_index.out, read_file(golden + "examples-display-format.txt"));
+}
+
+TEST_F(vantory_command, bad_input_is_named_and_nothing_is_written) {
+    write_file(folder / "good.m3u", "a.flac\n");
+    write_file(folder / "broken.xspf", "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList><track><location>a");
+    write_file(folder / "no-section.pls", "File1=a.flac\n");
+    write_file(folder / "out.html", "earlier export");
+    struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;  // a part of what standard error says
+    } const cases[] = {
+        {{"export", "--format", "html", "-o", "out.html", "missing.m3u"}, 1, "missing.m3u"},
+        {{"export", "--format", "html", "-o", "out.html", "good.m3u", "broken.xspf"}, 1, "broken.xspf"},
+        {{"export", "--format", "html", "-o", "out.html", "no-section.pls"}, 1, "no-section.pls"},
+        {{"export", "--format", "html", "-o", "out.html", "--display-format", "$if(", "good.m3u"}, 2, "character"},
+        {{"export", "--format", "nope", "-o", "out.html", "good.m3u"}, 2, "unknown format \"nope\""},
+        {{"export", "--format", "html", "--what", "good.m3u"}, 2, "unknown option --what"},
+        {{"export", "--format", "html", "good.m3u"}, 3, "-o PATH"},
+        {{"export", "--format", "html", "-o", "missing-folder/out.html", "good.m3u"}, 1,
+         "Error writing to file: \"missing-folder/out.html\""},
+    };
+    for (const auto& row : cases) {
+        const run_result result = run(row.arguments);
+        EXPECT_EQ(result.status, row.status) << row.arguments.back() << ": " << result.err;
+        EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
+        EXPECT_EQ(read_file(folder / "out.html"), "earlier export") << row.arguments.back();
+        EXPECT_EQ(files_left(), (std::vector<std::string>{"broken.xspf", "good.m3u", "no-section.pls", "out.html"}));
+    }
+}
+
+TEST_F(vantory_command, a_full_disk_is_reported_once) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    write_file(folder / "good.m3u", "a.flac\n");
+    const run_result result = run({"export", "--format", "html", "-o", "/dev/full", "good.m3u"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vantory: Error writing to file: \"/dev/full\"\n");
+}
+
+TEST_F(vantory_command, skipped_entries_are_reported_and_the_rest_exported) {
+    write_file(folder / "list.m3u8", "#EXTINF:10,A - B\nfile:///x%00y.flac\nkept.flac\n");
+    const run_result result = run({"export", "--format", "0", "-o", "-", "list.m3u8"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("list.m3u8:2:"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "kept \r\n");  // the last tab becomes the alignment space
+}
+
+}  // namespace

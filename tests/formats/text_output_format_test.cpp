@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/line_text.h"
+#include "formats/text_output_format.h"
+#include "kit/service.h"
+
+namespace vantory {
+namespace {
+
+class text_format_test : public ::testing::Test {
+protected:
+    ~text_format_test() override { format->release(); }
+    text_output_format* format = per_request_object<text_output_format>::create();
+};
+
+std::string spaces(int count) { return std::string(size_t(count), ' '); }
+
+TEST_F(text_format_test, format_line_aligns_the_text_after_the_last_tab) {
+    // The width is measured as the run measures it, on the line before any rewriting.
+    const struct {
+        const char* line;
+        int32_t widest;
+        std::string expected;
+    } cases[] = {
+        {"Artist - Song\t3:45", 18, "Artist - Song 3:45\r\n"},
+        {"A - B\t12:07", 18, "A - B" + spaces(8) + "12:07\r\n"},
+        {"a\tb\tc", 7, "a\tb" + spaces(3) + "c\r\n"},                   // earlier tabs stay
+        {"abc", 5, "abc  \r\n"},                                        // no tab: spaces at the end
+        {"", 4, spaces(4) + "\r\n"},
+        {"\x03red\x03\x03" "blue\x03", 3, spaces(3) + "\r\n"},          // spans only: width 0
+        {"a\tb\x03\t\x03" "c", 4, "a bc\r\n"},                          // a tab in a span is not the point
+        {"x\ty\x80z", 5, "x" + spaces(3) + "y\r\n"},                    // the tail stops at 0x80
+        {"x\ty\xC3", 3, "x y\r\n"},                                     // a cut sequence ends the tail
+        {"\xFF" "a\tb", 2, "\xFF" "a" + spaces(3) + "b\r\n"},           // the head passes byte for byte
+        {"a\t\xE0\x80\x90" "b", 4, "a \x10" "b\r\n"},                   // overlong: shortest form
+        {"\t\xF0\x80\xA0\x80", 2, " \xE0\xA0\x80\r\n"},
+        {"\t\xFD\xBF\xBF\xBF\xBF\xBF", 2, " \xFD\xBF\xBF\xBF\xBF\xBF\r\n"},  // 31 bits stay 6 bytes
+        {"a\t\xE2\x99\xAA", 3, "a \xE2\x99\xAA\r\n"},
+        {"\x03\xE2\x82\xAC\xE2\x82\xAC\x03" "a\tb", 3, "a" + spaces(5) + "b\r\n"},  // width -1
+    };
+    for (const auto& row : cases) {
+        growable_string line(row.line);
+        const int32_t width = visible_width(row.line);
+        format->format_line(line, width, row.widest);
+        EXPECT_EQ(std::string(line.get_text(), size_t(line.get_length())), row.expected)
+            << "line '" << row.line << "', width " << width << ", widest " << row.widest;
+    }
+}
+
+TEST_F(text_format_test, gives_its_texts_in_place_of_what_the_buffer_held) {
+    growable_string buffer("stale");
+    format->get_name(buffer);
+    EXPECT_STREQ(buffer.get_text(), "Plain Text");
+    buffer.replace("stale");
+    EXPECT_TRUE(format->get_description(buffer));
+    EXPECT_STREQ(buffer.get_text(), "Outputs your playlist to a text file");
+    buffer.replace("stale");
+    format->get_file_types(buffer);
+    EXPECT_STREQ(buffer.get_text(), "Text|*.txt");
+}
+
+TEST_F(text_format_test, has_no_spec_header_or_footer_and_leaves_the_buffer_alone) {
+    growable_string buffer("Text|*.txt");
+    EXPECT_FALSE(format->get_default_format(buffer));
+    EXPECT_FALSE(format->get_header(buffer));
+    EXPECT_FALSE(format->get_footer(buffer));
+    EXPECT_STREQ(buffer.get_text(), "Text|*.txt");
+}
+
+TEST_F(text_format_test, counts_references_and_offers_no_other_view) {
+    EXPECT_EQ(format->query(output_format::id), nullptr);
+    EXPECT_EQ(format->add_ref(), 2);
+    EXPECT_EQ(format->release(), 1);
+}
+
+}  // namespace
+}  // namespace vantory

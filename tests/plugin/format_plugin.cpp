@@ -1,0 +1,55 @@
+// A component of another maker, as far as the player can tell: one output format named "A/B"
+// without a description, registered through its own factory list and entry export.
+#include "export/output_format.h"
+#include "host/entry_export.h"
+#include "host/service_factory.h"
+
+#ifndef PLUGIN_CLIENT_VERSION
+#  define PLUGIN_CLIENT_VERSION 35
+#endif
+
+namespace {
+
+using namespace vantory;
+
+class slash_format : public output_format {
+public:
+    service_base* query(const class_id&) override { return nullptr; }
+    void get_name(string_buffer& out) override { out.replace("A/B"); }
+    bool get_description(string_buffer&) override { return false; }
+    void get_file_types(string_buffer& out) override { out.replace("Slash|*.ab"); }
+    bool get_default_format(string_buffer&) override { return false; }
+    bool get_header(string_buffer& out) override {
+        out.replace("A/B:\n");
+        return true;
+    }
+    bool get_footer(string_buffer&) override { return false; }
+    void format_line(string_buffer& line, int32_t, int32_t) override { line.append("\n", -1); }
+
+protected:
+    ~slash_format() = default;
+};
+
+class plugin_client final : public client_interface {
+public:
+    int32_t get_client_version() override { return PLUGIN_CLIENT_VERSION; }
+    service_factory* get_factory_list() override { return factory_list_head(); }
+    void write_configuration(config_writer&) override {}
+    void read_configuration(const void*, uint32_t) override {}
+    void notify() override {}
+    void set_module_path(const char*, const char*) override {}
+    void set_init_flag(uint8_t) override {}
+};
+
+per_request_factory<slash_format> slash_factory(output_format::id);
+plugin_client client;
+
+}  // namespace
+
+extern "C" vantory::client_interface* ambrel_get_interface(vantory::host_api*, uint32_t) {
+#ifdef PLUGIN_ANSWERS_NULL
+    return nullptr;
+#else
+    return &client;
+#endif
+}
