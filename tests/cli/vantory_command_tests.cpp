@@ -93,6 +93,15 @@ TEST_F(vantory_command, a_plugin_adds_a_command) {
 }
 #endif
 
+#ifdef VANTORY_MARKDOWN_PLUGIN
+TEST_F(vantory_command, the_example_plugin_exports_markdown) {
+    const run_result result = run({"export", "--plugin", VANTORY_MARKDOWN_PLUGIN, "--format", "markdown", "-o",
+                                   "list.md", examples + "/playlist.m3u8"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(folder / "list.md"), read_file(golden + "examples.md"));
+}
+#endif
+
 TEST_F(vantory_command, exports_the_examples_exactly) {
     const run_result html = run({"export", "--format", "html", "-o", "playlist.html", examples + "/playlist.m3u8"});
     EXPECT_EQ(html.status, 0) << html.err;

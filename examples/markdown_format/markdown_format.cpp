@@ -1,0 +1,65 @@
+// An output format of another component: the playlist as a Markdown list. Build it as a
+// library of its own and load it with `vantory --plugin`; the player then offers
+// "Playlist/Output/Markdown" beside the built-in formats.
+#include "export/line_text.h"
+#include "export/output_format.h"
+#include "host/entry_export.h"
+#include "host/service_factory.h"
+
+namespace {
+
+using namespace vantory;
+
+class markdown_format : public output_format {
+public:
+    service_base* query(const class_id&) override { return nullptr; }
+    void get_name(string_buffer& out) override { out.replace("Markdown"); }
+    bool get_description(string_buffer& out) override {
+        out.replace("Outputs your playlist as a Markdown list");
+        return true;
+    }
+    void get_file_types(string_buffer& out) override { out.replace("Markdown|*.md"); }
+    bool get_default_format(string_buffer& out) override {
+        out.replace("[%artist% - ]$if2(%title%,%_filename%)[ '('%_length%')']");
+        return true;
+    }
+    bool get_header(string_buffer& out) override {
+        out.replace("# Playlist\n\n");
+        return true;
+    }
+    bool get_footer(string_buffer&) override { return false; }
+    // "- " and the line without colour codes, with Markdown's own marks escaped.
+    void format_line(string_buffer& line, int32_t, int32_t) override {
+        growable_string visible;
+        strip_color_codes(line.get_text(), visible);
+        growable_string item("- ");
+        for (const char* at = visible.get_text(); *at; ++at) {
+            if (*at == '\\' || *at == '*' || *at == '_' || *at == '[' || *at == ']' || *at == '`') item.append("\\");
+            item.append(at, 1);
+        }
+        item.append("\n");
+        line.set(item.get_text(), item.get_length());
+    }
+
+protected:
+    ~markdown_format() = default;
+};
+
+// The component's whole client side: its version, its one factory, no configuration.
+class markdown_client final : public client_interface {
+public:
+    int32_t get_client_version() override { return client_version; }
+    service_factory* get_factory_list() override { return factory_list_head(); }
+    void write_configuration(config_writer&) override {}
+    void read_configuration(const void*, uint32_t) override {}
+    void notify() override {}
+    void set_module_path(const char*, const char*) override {}
+    void set_init_flag(uint8_t) override {}
+};
+
+per_request_factory<markdown_format> markdown_factory(output_format::id);
+markdown_client client;
+
+}  // namespace
+
+extern "C" vantory::client_interface* ambrel_get_interface(vantory::host_api*, uint32_t) { return &client; }
