@@ -4,7 +4,8 @@ namespace vantory {
 
 output_line* output_line_list::append(const char* text, int32_t length, int32_t width) noexcept {
     try {
-        lines_.reserve(lines_.size() + 1);
+        // Make room first, so that once the record is made, adding its pointer cannot fail.
+        if (lines_.size() == lines_.capacity()) lines_.reserve(lines_.empty() ? 16 : lines_.size() * 2);
         output_line& record = records_.emplace_back();
         if (!record.text.append_bytes(text, length)) {
             records_.pop_back();
@@ -15,6 +16,15 @@ output_line* output_line_list::append(const char* text, int32_t length, int32_t 
         return &record;
     } catch (...) {
         return nullptr;
+    }
+}
+
+bool output_line_list::reserve(std::size_t count) noexcept {
+    try {
+        lines_.reserve(count);
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

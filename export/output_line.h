@@ -21,6 +21,8 @@ public:
     // Appends a record holding a copy of `length` bytes of `text`; answers it, or null when
     // memory cannot be had.
     output_line* append(const char* text, int32_t length, int32_t width) noexcept;
+    // Makes room for `count` records in the list; answers false when memory cannot be had.
+    bool reserve(std::size_t count) noexcept;
     // Destroys every record.
     void clear() noexcept;
 

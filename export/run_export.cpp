@@ -39,6 +39,7 @@ int32_t collect_lines(playlist_service& playlist, int32_t count, const char* spe
                       output_line_list& lines) {
     int32_t widest = 0;
     growable_string line;
+    lines.reserve(count > 0 ? std::size_t(count) : 0);  // a hint: appending grows it anyway
     for (int32_t index = 0; index < count; ++index) {
         line.clear();
         playlist.format_entry(index, line, spec, 0);
