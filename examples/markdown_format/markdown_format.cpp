@@ -4,6 +4,7 @@
 #include "export/line_text.h"
 #include "export/output_format.h"
 #include "host/entry_export.h"
+#include "host/minimal_client.h"
 #include "host/service_factory.h"
 
 namespace {
@@ -45,20 +46,8 @@ protected:
     ~markdown_format() = default;
 };
 
-// The component's whole client side: its version, its one factory, no configuration.
-class markdown_client final : public client_interface {
-public:
-    int32_t get_client_version() override { return client_version; }
-    service_factory* get_factory_list() override { return factory_list_head(); }
-    void write_configuration(config_writer&) override {}
-    void read_configuration(const void*, uint32_t) override {}
-    void notify() override {}
-    void set_module_path(const char*, const char*) override {}
-    void set_init_flag(uint8_t) override {}
-};
-
 per_request_factory<markdown_format> markdown_factory(output_format::id);
-markdown_client client;
+minimal_client client;  // the component's whole client side: its one factory, no settings
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // without a description, registered through its own factory list and entry export.
 #include "export/output_format.h"
 #include "host/entry_export.h"
+#include "host/minimal_client.h"
 #include "host/service_factory.h"
 
 #ifndef PLUGIN_CLIENT_VERSION
@@ -30,19 +31,8 @@ protected:
     ~slash_format() = default;
 };
 
-class plugin_client final : public client_interface {
-public:
-    int32_t get_client_version() override { return PLUGIN_CLIENT_VERSION; }
-    service_factory* get_factory_list() override { return factory_list_head(); }
-    void write_configuration(config_writer&) override {}
-    void read_configuration(const void*, uint32_t) override {}
-    void notify() override {}
-    void set_module_path(const char*, const char*) override {}
-    void set_init_flag(uint8_t) override {}
-};
-
 per_request_factory<slash_format> slash_factory(output_format::id);
-plugin_client client;
+minimal_client client(PLUGIN_CLIENT_VERSION);
 
 }  // namespace
 
