@@ -1,0 +1,35 @@
+#pragma once
+// Running the real clients of the output (a validator, a browser) from a test.
+#include <string>
+
+namespace vantory::testing {
+
+// Whether `program` can be run from the PATH. Always false on Windows.
+bool has_program(const std::string& program);
+
+struct tool_output {
+    int status = -1;     // the command's exit status; -1 when it could not be run
+    std::string output;  // what it wrote to standard output (and standard error, when asked)
+};
+
+// Runs `command` through the shell and gathers its standard output.
+tool_output run_command(const std::string& command);
+
+// A new, empty folder under the system's temporary folder, removed with its contents when the
+// object goes. `path()` is empty when none could be made.
+class temporary_folder {
+public:
+    temporary_folder();
+    ~temporary_folder();
+    temporary_folder(const temporary_folder&) = delete;
+    temporary_folder& operator=(const temporary_folder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes `bytes` to the file `name` in the folder and answers its full path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace vantory::testing
