@@ -8,7 +8,9 @@
 
 namespace vantory {
 
-// Binary contract: the slot order below is shared by every format of every component.
+// Binary contract (see kit/service.h), shared by every format of every component: single
+// inheritance from `service_base` (slots 0 to 2), then the operations below in this slot order
+// (3 to 9), no virtual destructor, thiscall on 32-bit Windows.
 // Operations that give text replace the buffer's whole text; an operation that answers false
 // leaves the buffer untouched and the caller ignores it.
 class output_format : public service_base {
@@ -36,6 +38,7 @@ public:
 protected:
     ~output_format() = default;
 };
+static_assert(sizeof(output_format) == sizeof(void*), "an interface is its table pointer only");
 
 // Answers the n-th registered output format as a new reference (the caller releases it), or
 // null when the host knows n or fewer (or n is negative). Releases every format it passes over.

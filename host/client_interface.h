@@ -3,10 +3,11 @@
 // `client_interface` object it answers, through which the host reads the component's service
 // list, hands over the module names and exchanges configuration.
 //
-// Binary contract: `client_interface` and `config_writer` are tables of operations in exactly
-// this slot order, without `release`/`add_ref`/`query` (they are not service objects), no
-// virtual destructor, only fixed-width integers and pointers in signatures. The entry export
-// has C linkage and the platform's default calling convention.
+// Binary contract (see kit/service.h): `client_interface` and `config_writer` are tables of
+// operations in exactly this slot order from slot 0, without `release`/`add_ref`/`query` (they
+// are not service objects), no virtual destructor, only fixed-width integers and pointers in
+// signatures, thiscall on 32-bit Windows. The entry export has C linkage and the platform's
+// default convention for plain functions (cdecl on 32-bit Windows).
 #include <cstdint>
 
 #include "host/host_services.h"
@@ -23,6 +24,7 @@ public:
 protected:
     ~config_writer() = default;
 };
+static_assert(sizeof(config_writer) == sizeof(void*), "an interface is its table pointer only");
 
 class client_interface {
 public:

@@ -1,9 +1,11 @@
 #pragma once
 // What the component sees of the host: the service registry and the host services it calls.
 //
-// Binary contract (see kit/service.h): single inheritance from `service_base`, operations in
-// this slot order, no virtual destructor, no overloaded virtual operation, only fixed-width
-// integers, bool, double and pointers in signatures. Nothing here throws.
+// Binary contract (see kit/service.h): single inheritance from `service_base` (slots 0 to 2),
+// then the operations in this slot order; `host_api`, `handle_list`, `selection_mask` and
+// `track_info` are tables without a base, from slot 0. No virtual destructor, no overloaded
+// virtual operation, only fixed-width integers, bool, double and pointers in signatures, class
+// ids of 16 bytes, thiscall on 32-bit Windows. Nothing here throws.
 #include <cstdint>
 
 #include "kit/service.h"
@@ -22,6 +24,7 @@ public:
 protected:
     ~host_api() = default;
 };
+static_assert(sizeof(host_api) == sizeof(void*), "an interface is its table pointer only");
 
 class track_handle;
 class selection_mask;
@@ -43,6 +46,7 @@ public:
 protected:
     ~handle_list() = default;
 };
+static_assert(sizeof(handle_list) == sizeof(void*), "an interface is its table pointer only");
 
 // Which playlist entries an operation concerns.
 class selection_mask {
@@ -56,6 +60,7 @@ public:
 protected:
     ~selection_mask() = default;
 };
+static_assert(sizeof(selection_mask) == sizeof(void*), "an interface is its table pointer only");
 
 // What the host knows of a track; valid between `lock_info` and `unlock_info`.
 class track_info {
@@ -66,6 +71,7 @@ public:
 protected:
     ~track_info() = default;
 };
+static_assert(sizeof(track_info) == sizeof(void*), "an interface is its table pointer only");
 
 class track_handle : public service_base {
 public:
@@ -78,6 +84,7 @@ public:
 protected:
     ~track_handle() = default;
 };
+static_assert(sizeof(track_handle) == sizeof(void*), "an interface is its table pointer only");
 
 class track_handle_service : public service_base {
 public:
@@ -89,6 +96,7 @@ public:
 protected:
     ~track_handle_service() = default;
 };
+static_assert(sizeof(track_handle_service) == sizeof(void*), "an interface is its table pointer only");
 
 class playlist_service : public service_base {
 public:
@@ -107,6 +115,7 @@ public:
 protected:
     ~playlist_service() = default;
 };
+static_assert(sizeof(playlist_service) == sizeof(void*), "an interface is its table pointer only");
 
 // An open file of a file system service.
 class file_object : public service_base {
@@ -122,6 +131,7 @@ public:
 protected:
     ~file_object() = default;
 };
+static_assert(sizeof(file_object) == sizeof(void*), "an interface is its table pointer only");
 
 class file_system_service : public service_base {
 public:
@@ -137,6 +147,7 @@ public:
 protected:
     ~file_system_service() = default;
 };
+static_assert(sizeof(file_system_service) == sizeof(void*), "an interface is its table pointer only");
 
 class message_service : public service_base {
 public:
@@ -149,6 +160,7 @@ public:
 protected:
     ~message_service() = default;
 };
+static_assert(sizeof(message_service) == sizeof(void*), "an interface is its table pointer only");
 
 // ---- the component's access to the host ----
 

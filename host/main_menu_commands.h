@@ -3,10 +3,11 @@
 // number, paths, display data and descriptions whenever it builds or uses its main menu, and
 // calls to run the one the user picks.
 //
-// Binary contract (see kit/service.h): single inheritance from `service_base`, the slots in
-// exactly this order, no virtual destructor, no overloaded virtual operation, only fixed-width
-// integers, bool and pointers in signatures. `index` is a command's 0-based index below
-// `get_item_count`. Out-texts, `display_name` and the `flags` word belong to the caller.
+// Binary contract (see kit/service.h): single inheritance from `service_base` (slots 0 to 2),
+// the slots 3 to 17 in exactly this order, no virtual destructor, no overloaded virtual
+// operation, only fixed-width integers, bool and pointers in signatures, thiscall on 32-bit
+// Windows. `index` is a command's 0-based index below `get_item_count`. Out-texts,
+// `display_name` and the `flags` word belong to the caller.
 #include <cstdint>
 
 #include "kit/service.h"

@@ -2,8 +2,8 @@
 // The host's preferences-node interface: one node of the host's preferences tree, listed under
 // a parent node, with an optional page window.
 //
-// Binary contract (see kit/service.h): single inheritance from `service_base`, the slots in
-// this order, no virtual destructor.
+// Binary contract (see kit/service.h): single inheritance from `service_base` (slots 0 to 2),
+// slots 3 to 5 in this order, no virtual destructor, thiscall on 32-bit Windows.
 #include "kit/service.h"
 
 namespace vantory {

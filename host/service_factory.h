@@ -3,9 +3,10 @@
 // each linked in at the head of the list when it is constructed. The host walks the list from
 // `client_interface::get_factory_list` and calls `create` whenever it needs the service.
 //
-// Binary contract: the record is its table of operations (one slot, `create`), then `next`,
-// then the 16-byte class id, in that order; no virtual destructor. The factory of a single
-// object holds that object after these fields.
+// Binary contract (see kit/service.h): the record is its table of operations (one slot,
+// `create`, thiscall on 32-bit Windows), then `next`, then the 16-byte class id, in that
+// order; no virtual destructor. The factory of a single object holds that object after these
+// fields.
 #include <cstdint>
 
 #include "kit/class_id.h"

@@ -2,9 +2,9 @@
 // The host's version-record interface: what a component says about itself (name, version,
 // about text, module file), shown by the host in its list of components.
 //
-// Binary contract (see kit/service.h): single inheritance from `service_base`, the slots in
-// this order, no virtual destructor. Each operation replaces the buffer's whole text, with the
-// empty text when the text is missing.
+// Binary contract (see kit/service.h): single inheritance from `service_base` (slots 0 to 2),
+// slots 3 to 6 in this order, no virtual destructor, thiscall on 32-bit Windows. Each operation
+// replaces the buffer's whole text, with the empty text when the text is missing.
 #include "kit/service.h"
 #include "kit/string_buffer.h"
 

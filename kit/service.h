@@ -1,11 +1,21 @@
 #pragma once
 // The object model every service shares, host's and component's alike.
 //
-// Binary contract: every interface derives (singly) from `service_base`, declares its
-// operations in a fixed slot order, has no virtual destructor and no overloaded virtual
-// operation, and uses only fixed-width integers, bool, double and pointers in signatures.
-// Member functions use the platform's default convention (thiscall on 32-bit Windows).
-// Nothing that crosses the boundary throws: failures are answers (null, false).
+// Binary contract, the same for every interface of the host and of any component, whichever
+// compiler built it (the host loads components as 32-bit Windows DLLs):
+// - An interface is a pointer to its table of operations and nothing else. Services derive
+//   singly from `service_base`, so `release`, `add_ref` and `query` fill slots 0 to 2; the few
+//   tables that are not services (`string_buffer`, `client_interface`, ...) have no base.
+// - Operations keep the slot order in which they are declared; a new one goes at the end.
+// - No virtual destructor (compilers give it one or two slots; destructors are protected and
+//   non-virtual) and no overloaded virtual operation (compilers order overloads differently).
+// - Signatures hold only fixed-width integers, bool, double and pointers (a reference is a
+//   pointer). Class ids are 16 bytes (kit/class_id.h), passed by reference.
+// - Operations use the platform's default convention for member functions: thiscall on
+//   32-bit Windows (`this` in ECX, arguments on the stack right to left, popped by the
+//   callee); on other platforms `this` is the first argument. None is variadic.
+// - Nothing that crosses the boundary throws: failures are answers (null, false).
+// tests/binary_interface pins every slot and calls through raw table indices.
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -26,6 +36,7 @@ public:
 protected:
     ~service_base() = default;
 };
+static_assert(sizeof(service_base) == sizeof(void*), "an interface is its table pointer only");
 
 // A per-request object: `Interface` implemented by `Implementation`, extended by an atomic
 // reference count that starts at 1 and frees the object when it reaches 0.

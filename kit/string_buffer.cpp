@@ -144,14 +144,11 @@ bool growable_string::reserve(int32_t capacity) { return grow_to(capacity); }
 
 bool growable_string::append_bytes(const char* bytes, int32_t length) {
     if (length <= 0) return true;
-    if (text_ && bytes >= text_ && bytes <= text_ + length_) {
-        // Appending a part of our own text: growing may move it, so keep its offset.
-        const int32_t offset = int32_t(bytes - text_);
-        if (!grow_to(int64_t(length_) + length)) return false;
-        bytes = text_ + offset;
-    } else if (!grow_to(int64_t(length_) + length)) {
-        return false;
-    }
+    // Appending a part of our own text: growing may move it, so keep its offset.
+    const bool own_text = text_ && bytes >= text_ && bytes <= text_ + length_;
+    const int32_t offset = own_text ? int32_t(bytes - text_) : 0;
+    if (!grow_to(int64_t(length_) + length)) return false;
+    if (own_text) bytes = text_ + offset;
     std::memmove(text_ + length_, bytes, size_t(length));
     length_ += length;
     text_[length_] = '\0';

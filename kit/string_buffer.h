@@ -2,8 +2,9 @@
 // `string_buffer`: the text type that crosses between host and component. A NUL-terminated
 // UTF-8 byte string with a byte length; positions and lengths are in bytes.
 //
-// The five virtual operations are the binary contract, in this slot order. A maximum length
-// of -1 means the whole text; a text ends at its first NUL byte.
+// The five virtual operations are the binary contract, slots 0 to 4 in this order (see
+// kit/service.h: no base, so no `release`/`add_ref`/`query`; thiscall on 32-bit Windows). A
+// maximum length of -1 means the whole text; a text ends at its first NUL byte.
 #include <cstdint>
 
 namespace vantory {
@@ -49,6 +50,7 @@ public:
 protected:
     ~string_buffer() = default;
 };
+static_assert(sizeof(string_buffer) == sizeof(void*), "an interface is its table pointer only");
 
 // The kit's growable `string_buffer`. Allocation failure leaves the text as it was; nothing
 // here throws.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -69,6 +70,15 @@ bool has_url_scheme(const std::string& path) {
     }
     return std::isalpha(static_cast<unsigned char>(path[0])) != 0;
 }
+
+#if defined(_WIN32)
+// "\\server\share\..." and "\\?\C:\..." are absolute already. The standard library here does
+// not see them so, and would make them relative to the current drive.
+bool is_unc_path(const std::string& path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    return path.size() > 2 && separator(path[0]) && separator(path[1]);
+}
+#endif
 
 fs::path to_native(const std::string& utf8) {
 #if defined(__cpp_char8_t)
@@ -140,7 +150,9 @@ public:
                 if (!stream_) temporary_.clear();
                 else if (fs::exists(status)) fs::permissions(temporary_, status.permissions(), error);
             }
-            if (stream_) std::setvbuf(stream_, nullptr, _IOFBF, write_buffer_size);
+            // The buffer is our own: given none, glibc ignores the size and buffers a page.
+            buffer_.reset(stream_ ? new (std::nothrow) char[write_buffer_size] : nullptr);
+            if (stream_) std::setvbuf(stream_, buffer_.get(), _IOFBF, write_buffer_size);
             return stream_ != nullptr;
         } catch (...) {
             return false;
@@ -193,6 +205,7 @@ private:
     late_failure_handler late_failure_;
     std::FILE* stream_;
     bool borrowed_;
+    std::unique_ptr<char[]> buffer_;  // the stream's buffer; outlives it, as finish() closes it first
     std::string path_;
     fs::path target_;
     fs::path temporary_;
@@ -211,6 +224,9 @@ std::string canonical_local_path(const std::string& path) {
         } else if (has_url_scheme(path) || path.empty() || path == "-") {
             return {};
         }
+#if defined(_WIN32)
+        if (is_unc_path(plain)) return plain;
+#endif
         fs::path native = to_native(plain);
         std::error_code error;
         if (!native.is_absolute()) native = fs::absolute(native, error);

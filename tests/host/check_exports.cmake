@@ -1,5 +1,6 @@
-# Checks that LIBRARY exports `ambrel_get_interface` and nothing else, and (on ELF) that it
-# needs no library besides utf8api and the C/C++ runtime.
+# Checks that LIBRARY exports `ambrel_get_interface` and nothing else, and that it needs no
+# library besides utf8api and the C/C++ runtime: on Windows a 32-bit DLL that imports only
+# KERNEL32, msvcrt and utf8api, so no MinGW runtime DLL (libgcc, libstdc++, winpthread).
 # Arguments: LIBRARY, and NM + READELF (ELF) or OBJDUMP (WINDOWS).
 set(expected_exports ambrel_get_interface)
 
@@ -7,6 +8,23 @@ if(WINDOWS)
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} failed")
+  endif()
+  if(NOT dump MATCHES "file format pei-i386")
+    message(FATAL_ERROR "${LIBRARY} is not a 32-bit (i386) Windows DLL")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  set(imported)
+  foreach(entry ${imports})
+    string(REGEX REPLACE "^DLL Name: " "" name "${entry}")
+    string(TOLOWER "${name}" name)
+    list(APPEND imported ${name})
+    if(NOT name MATCHES "^(kernel32|msvcrt|utf8api)\\.dll$")
+      message(FATAL_ERROR "${LIBRARY} imports ${name}; it may import only KERNEL32, msvcrt and utf8api")
+    endif()
+  endforeach()
+  list(FIND imported kernel32.dll kernel32_at)
+  if(kernel32_at LESS 0)
+    message(FATAL_ERROR "found no import table in `${OBJDUMP} -p ${LIBRARY}`")
   endif()
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n([ \t]+\\[[ 0-9]+\\][^\n]*\n)*" table "${dump}")
   string(FIND "${table}" "\n" header_end)

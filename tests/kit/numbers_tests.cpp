@@ -33,7 +33,8 @@ TEST(numbers, two_significant_digits_in_the_shortest_general_form) {
 TEST(numbers, ignore_the_locale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8")) {
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8") &&
+        !std::setlocale(LC_ALL, "German_Germany.1252")) {  // the last one is the Windows name
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     }
     EXPECT_EQ(two_digits(7.26), "7.3");

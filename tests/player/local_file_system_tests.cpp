@@ -115,14 +115,28 @@ TEST(local_paths, canonical_forms_and_claims) {
         std::string canonical;  // empty: not canonicalized
         bool claimed;
     } const cases[] = {
+#if defined(_WIN32)
+        // "\" and "/" both separate, the canonical form uses "\", and a path without a drive
+        // is on the current one.
+        {"/music/./a/../b.txt", here.substr(0, 2) + "\\music\\b.txt", true},
+        {"C:\\music\\.\\a\\..\\b.txt", "C:\\music\\b.txt", true},
+        {"c:/music/b.txt", "c:\\music\\b.txt", true},
+        {"\\\\server\\share\\x.txt", "\\\\server\\share\\x.txt", true},  // UNC paths stay as they are
+        {"\\\\?\\C:\\music\\x.txt", "\\\\?\\C:\\music\\x.txt", true},
+        {"rel/x.txt", here + "\\rel\\x.txt", true},
+        {"file:///C:/music/a%20b.txt", "C:\\music\\a b.txt", true},
+        {"file://localhost/C:/music/x.txt", "C:\\music\\x.txt", true},
+        {"C:\\music\\a%20b.txt", "C:\\music\\a%20b.txt", true},  // plain paths are never decoded
+#else
         {"/music/./a/../b.txt", "/music/b.txt", true},
         {"rel/x.txt", (fs::path(here) / "rel/x.txt").string(), true},
         {"file:///music/a%20b.txt", "/music/a b.txt", true},
         {"file://localhost/music/x.txt", "/music/x.txt", true},
         {"file:/music/x.txt", "/music/x.txt", true},
+        {"/music/a%20b.txt", "/music/a%20b.txt", true},  // plain paths are never decoded
+#endif
         {"file:///music/a%00b.txt", "", true},
         {"file://elsewhere/x.txt", "", true},
-        {"/music/a%20b.txt", "/music/a%20b.txt", true},  // plain paths are never decoded
         {"http://host/x.txt", "", false},
         {"-", "", false},
     };

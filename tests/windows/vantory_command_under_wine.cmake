@@ -1,0 +1,108 @@
+# End-to-end runs of the Windows command under wine. It loads vantory.dll (and the example
+# plug-in) with LoadLibraryW and GetProcAddress, reads the examples, and must write every golden
+# file of the command's tests byte for byte, at Windows paths too; a path it cannot open gives
+# the message with the path as given, and leaves nothing behind.
+# Arguments: WINE_RUN (the emulator, a list), COMMAND (vantory.exe), EXAMPLES, GOLDEN (the
+# folder of golden files), WORK (a scratch folder), MARKDOWN_PLUGIN (the example plug-in).
+cmake_minimum_required(VERSION 3.25)
+
+# Wine shows the Linux file system as drive Z:.
+function(windows_path linux_path out)
+  string(REPLACE "/" "\\" path "Z:${linux_path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/out")
+set(ENV{VANTORY_CHECK_REFERENCES} 1)
+windows_path("${WORK}/out" out_folder)
+windows_path("${EXAMPLES}/playlist.m3u8" playlist)
+file(STRINGS "${EXAMPLES}/display-format.txt" display_format LIMIT_COUNT 1)
+
+# vantory(ARGUMENTS...): runs the command in ${WORK}/out with standard input empty; sets
+# `status`, and `err` to what it wrote on standard error. Standard output goes to stdout.bin.
+function(vantory)
+  execute_process(COMMAND ${WINE_RUN} ${COMMAND} ${ARGN}
+                  WORKING_DIRECTORY "${WORK}/out"
+                  INPUT_FILE /dev/null OUTPUT_FILE "${WORK}/stdout.bin" ERROR_FILE "${WORK}/stderr.txt"
+                  RESULT_VARIABLE result)
+  file(READ "${WORK}/stderr.txt" text)
+  set(status "${result}" PARENT_SCOPE)
+  set(err "${text}" PARENT_SCOPE)
+endfunction()
+
+# expect_golden(GOLDEN WRITTEN ARGUMENTS...): the run succeeds, says nothing, and the file
+# WRITTEN (a Linux path) holds exactly the bytes of the golden file.
+set(checked_goldens)
+function(expect_golden golden written)
+  vantory(${ARGN})
+  list(JOIN ARGN " " arguments)
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+    message(SEND_ERROR "vantory ${arguments}\n  exit status ${status}, standard error:\n${err}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${GOLDEN}/${golden}" "${written}"
+                  RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+  if(differ)
+    message(SEND_ERROR "vantory ${arguments}\n  wrote ${written}, which differs from ${GOLDEN}/${golden}")
+  endif()
+  file(REMOVE "${written}")
+  set(checked_goldens ${checked_goldens} ${golden} PARENT_SCOPE)
+endfunction()
+
+# The command's golden files, the playlist named by its Windows path.
+expect_golden(examples.html "${WORK}/out/playlist.html" export --format html -o playlist.html "${playlist}")
+expect_golden(examples.txt "${WORK}/out/playlist.txt"
+              export --format "Plain Text" -o playlist.txt --display-format "${display_format}" "${playlist}")
+# Standard output carries the bytes unchanged: no CR added before LF.
+expect_golden(examples-display-format.txt "${WORK}/stdout.bin" export --format 0 -o - "${playlist}")
+if(MARKDOWN_PLUGIN)
+  expect_golden(examples.md "${WORK}/out/list.md"
+                export --plugin "${MARKDOWN_PLUGIN}" --format markdown -o list.md "${playlist}")
+endif()
+
+file(GLOB goldens RELATIVE "${GOLDEN}" "${GOLDEN}/*")
+foreach(golden ${goldens})
+  list(FIND checked_goldens ${golden} at)
+  if(at LESS 0)
+    message(SEND_ERROR "no run here checks the golden file ${golden}")
+  endif()
+endforeach()
+
+# Windows paths for the file: a drive letter with backslashes and non-ASCII names, forward
+# slashes, the extended-length form and a relative path.
+set(non_ascii "Ærø 東京")
+file(MAKE_DIRECTORY "${WORK}/out/${non_ascii}")
+expect_golden(examples.html "${WORK}/out/${non_ascii}/${non_ascii}.html"
+              export --format html -o "${out_folder}\\${non_ascii}\\${non_ascii}.html" "${playlist}")
+expect_golden(examples.html "${WORK}/out/forward.html"
+              export --format html -o "Z:${WORK}/out/forward.html" "${playlist}")
+expect_golden(examples.html "${WORK}/out/long.html"
+              export --format html -o "\\\\?\\${out_folder}\\long.html" "${playlist}")
+expect_golden(examples.html "${WORK}/out/${non_ascii}/relative.html"
+              export --format html -o "${non_ascii}\\relative.html" "${playlist}")
+
+# Paths that cannot be opened: the one message, the path as given (the message line shows "\"
+# as "\\", as it shows every "\" of a message), and no file left behind.
+file(WRITE "${WORK}/out/kept.html" "earlier export")
+foreach(path "C:\\vantory-missing-folder\\out.html" "\\\\nowhere\\share\\out.html"
+             "${out_folder}\\${non_ascii} missing\\out.html" "${out_folder}")
+  vantory(export --format html -o "${path}" "${playlist}")
+  string(REPLACE "\\" "\\\\" shown "${path}")
+  # Compared as files: file(READ) drops the CR of a CR LF, which standard error must carry.
+  file(WRITE "${WORK}/expected.txt" "vantory.dll: Error writing to file: \"${shown}\"\r\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/expected.txt" "${WORK}/stderr.txt"
+                  RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 1 OR differ)
+    file(READ "${WORK}/expected.txt" expected)
+    message(SEND_ERROR "vantory -o ${path}\n  exit status ${status} (expected 1), standard error:\n"
+                       "${err}\n  expected (with CR LF):\n${expected}")
+  endif()
+endforeach()
+file(GLOB left RELATIVE "${WORK}/out" "${WORK}/out/*")
+set(expected_left "${non_ascii}" kept.html)
+list(SORT left)
+list(SORT expected_left)
+file(READ "${WORK}/out/kept.html" kept)
+if(NOT left STREQUAL expected_left OR NOT kept STREQUAL "earlier export")
+  message(SEND_ERROR "the failed runs left [${left}] in ${WORK}/out, and kept.html holds \"${kept}\"")
+endif()
