@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,11 +37,14 @@ void say(const std::string& text) {
     std::fflush(stderr);
 }
 
-bool file_exists(const std::string& path) {
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) return false;
-    std::fclose(probe);
-    return true;
+bool file_exists(const std::string& utf8_path) {
+    std::error_code error;
+#if defined(__cpp_char8_t)
+    const std::filesystem::path path(reinterpret_cast<const char8_t*>(utf8_path.c_str()));
+#else
+    const std::filesystem::path path = std::filesystem::u8path(utf8_path);
+#endif
+    return std::filesystem::is_regular_file(path, error);
 }
 
 // The component to load: $VANTORY_COMPONENT, else beside the executable (the build tree),

@@ -19,8 +19,6 @@ std::string render_message_line(const std::string& source, const std::string& te
                 line += "\\n";
             } else if (byte == '\t') {
                 line += "\\t";
-            } else if (byte == '\\') {
-                line += "\\\\";
             } else if (byte < 0x20 || byte == 0x7F) {
                 line += "\\x";
                 line += hex[byte >> 4];

@@ -23,7 +23,8 @@ struct message_log {
 };
 
 // One line "source: text" with control characters escaped (\n, \t, \xHH), so that a message
-// can never break the terminal's lines.
+// can never break the terminal's lines. Everything else, backslashes of Windows paths
+// included, stands as it is.
 std::string render_message_line(const std::string& source, const std::string& text);
 
 class message_host_service final : public player_object<message_service> {

@@ -9,7 +9,7 @@ namespace {
 TEST(messages, one_line_with_control_characters_escaped) {
     EXPECT_EQ(render_message_line("libvantory.so", "Error writing to file: \"a\nb\x1b[2J\""),
               "libvantory.so: Error writing to file: \"a\\nb\\x1b[2J\"");
-    EXPECT_EQ(render_message_line("", "tab\there\\"), "tab\\there\\\\");
+    EXPECT_EQ(render_message_line("", "tab\there C:\\dir\\x.html"), "tab\\there C:\\dir\\x.html");
 }
 
 TEST(terminal_dialog, describes_the_filter) {

@@ -81,13 +81,13 @@ expect_golden(examples.html "${WORK}/out/long.html"
 expect_golden(examples.html "${WORK}/out/${non_ascii}/relative.html"
               export --format html -o "${non_ascii}\\relative.html" "${playlist}")
 
-# Paths that cannot be opened: the one message, the path as given (the message line shows "\"
-# as "\\", as it shows every "\" of a message), and no file left behind.
+# Paths that cannot be opened: the one message, the path exactly as given, and no file left
+# behind.
 file(WRITE "${WORK}/out/kept.html" "earlier export")
 foreach(path "C:\\vantory-missing-folder\\out.html" "\\\\nowhere\\share\\out.html"
              "${out_folder}\\${non_ascii} missing\\out.html" "${out_folder}")
   vantory(export --format html -o "${path}" "${playlist}")
-  string(REPLACE "\\" "\\\\" shown "${path}")
+  set(shown "${path}")
   # Compared as files: file(READ) drops the CR of a CR LF, which standard error must carry.
   file(WRITE "${WORK}/expected.txt" "vantory.dll: Error writing to file: \"${shown}\"\r\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/expected.txt" "${WORK}/stderr.txt"
