@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/html_escape.h"
 #include "formats/playlist_statistics.h"
 #include "formats/visible_bytes.h"
 #include "host/host_services.h"
@@ -50,32 +51,6 @@ constexpr int32_t header_capacity =
     int32_t(sizeof page_head + sizeof after_count + sizeof after_average + sizeof after_hours +
             sizeof after_minutes + sizeof after_seconds + sizeof before_unknown +
             sizeof after_unknown + sizeof page_list_start) + 7 * 32;
-
-const char* entity_for(char c) {
-    switch (c) {
-        case '&': return "&amp;";
-        case '>': return "&gt;";
-        case '<': return "&lt;";
-        default: return nullptr;
-    }
-}
-
-// Appends `length` bytes of `text` with "&", ">" and "<" as entities and every other byte as
-// it is. One pass gives what the three passes in turn ("&", then ">", then "<") would: no
-// entity holds a ">" or "<", and the "&" of an entity is never looked at again.
-bool append_escaped(const char* text, int32_t length, growable_string& out) {
-    int32_t run = 0;
-    for (int32_t at = 0; at < length; ++at) {
-        const char* entity = entity_for(text[at]);
-        if (!entity) continue;
-        if (!out.append_bytes(text + run, at - run) ||
-            !out.append_bytes(entity, int32_t(std::strlen(entity)))) {
-            return false;
-        }
-        run = at + 1;
-    }
-    return out.append_bytes(text + run, length - run);
-}
 
 }  // namespace
 
@@ -145,17 +120,30 @@ bool html_output_format::get_footer(string_buffer& out) {
 }
 
 void html_output_format::format_line(string_buffer& line, int32_t, int32_t) {
-    // Built aside and set at the end, so that running out of memory leaves the line as it was.
-    growable_string visible;
-    if (!append_visible_bytes(line.get_text(), visible)) return;
-    int32_t length = visible.get_length();
-    const char* text = visible.get_text();
-    while (length > 0 && text[length - 1] == ' ') --length;
+    growable_string scratch;
+    const text_bytes visible = visible_bytes(line.get_text(), line.get_length(), scratch);
+    if (!visible.text) return;
+    int32_t length = visible.length;
+    while (length > 0 && visible.text[length - 1] == ' ') --length;
+    const int64_t escaped = escaped_length(visible.text, length);
 
+    if (escaped == length && visible.text == line.get_text() && visible.length == line.get_length()) {
+        // Nothing to take out or escape: the line only loses its trailing spaces and gains
+        // the line end, in place. Should the line not take it, the spaces are put back.
+        const int32_t spaces = visible.length - length;
+        line.truncate(length);
+        line.append(line_end, int32_t(sizeof line_end - 1));
+        if (int64_t(line.get_length()) != int64_t(length) + int64_t(sizeof line_end - 1)) {
+            line.truncate(length);
+            for (int32_t count = 0; count < spaces; ++count) line.append(" ", 1);
+        }
+        return;
+    }
+    // Built aside and set at the end, so that running out of memory leaves the line as it was.
     growable_string result;
-    // One allocation unless there is something to escape; a failure shows in the appends.
-    if (length < INT32_MAX - int32_t(sizeof line_end)) result.reserve(length + int32_t(sizeof line_end));
-    if (!append_escaped(text, length, result) ||
+    const int64_t needed = escaped + int64_t(sizeof line_end);
+    if (needed > INT32_MAX - 1 || !result.reserve(int32_t(needed))) return;
+    if (!append_escaped(visible.text, length, result) ||
         !result.append_bytes(line_end, int32_t(sizeof line_end - 1))) {
         return;
     }

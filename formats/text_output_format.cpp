@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "formats/visible_bytes.h"
+#include "kit/string_buffer.h"
 #include "kit/utf8.h"
 
 namespace vantory {
@@ -13,24 +16,35 @@ namespace {
 
 constexpr char line_end[] = "\r\n";
 
-bool append_spaces(growable_string& out, int64_t count) {
-    static constexpr char spaces[] = "                                                                ";
-    constexpr int32_t chunk = int32_t(sizeof spaces - 1);
-    for (; count > 0; count -= chunk) {
-        if (!out.append_bytes(spaces, count < chunk ? int32_t(count) : chunk)) return false;
+// Room for a few bytes: on the stack when they fit, which is nearly always, else on the heap.
+// `get` answers null when the heap had none.
+class scratch_bytes {
+public:
+    explicit scratch_bytes(std::size_t size)
+        : heap_(size > sizeof local_ ? new (std::nothrow) char[size] : nullptr), on_heap_(size > sizeof local_) {}
+    char* get() { return on_heap_ ? heap_.get() : local_; }
+
+private:
+    char local_[256];
+    std::unique_ptr<char[]> heap_;
+    bool on_heap_;
+};
+
+// The last `c` among the first `length` bytes of `text`, or null.
+const char* find_last(const char* text, char c, int32_t length) {
+    for (const char* at = text + length; at != text;) {
+        if (*--at == c) return at;
     }
-    return true;
+    return nullptr;
 }
 
-// Re-encodes, in place, the text of `out` from byte `from` on: every character in its
-// shortest form, a tab as a space, cut at the first sequence that does not decode. The
+// Re-encodes the `length` bytes at `text` in place: every character in its shortest form, a
+// tab as a space, cut at the first sequence that does not decode; answers the new length. The
 // shortest form is never longer than the sequence it came from, so writing never overtakes
-// reading.
-void reencode_tail(growable_string& out, int32_t from) {
-    char* text = out.data();
-    const int32_t length = out.get_length();
-    int32_t read = from;
-    int32_t write = from;
+// reading. `text[length]` must be readable and 0, as the decoder reads up to a NUL.
+int32_t reencode(char* text, int32_t length) {
+    int32_t read = 0;
+    int32_t write = 0;
     while (read < length) {
         const auto byte = static_cast<unsigned char>(text[read]);
         if (byte != 0 && byte < 0x80) {
@@ -46,7 +60,18 @@ void reencode_tail(growable_string& out, int32_t from) {
         read += sequence.length;
         write += encoded_length;
     }
-    out.truncate(write);
+    return write;
+}
+
+// Writes into `out` (room for `padding + length + 3` bytes) the padding, then the `length`
+// bytes of `tail` (from the last tab on) re-encoded, then CR LF; answers the byte count.
+int32_t write_ending(const char* tail, int32_t length, int32_t padding, char* out) {
+    std::memset(out, ' ', std::size_t(padding));
+    std::memcpy(out + padding, tail, std::size_t(length));
+    out[padding + length] = '\0';
+    int32_t written = padding + reencode(out + padding, length);
+    std::memcpy(out + written, line_end, 2);
+    return written + 2;
 }
 
 }  // namespace
@@ -67,26 +92,40 @@ bool text_output_format::get_header(string_buffer&) { return false; }
 bool text_output_format::get_footer(string_buffer&) { return false; }
 
 void text_output_format::format_line(string_buffer& line, int32_t width, int32_t widest) {
-    // Built aside and set at the end, so that running out of memory leaves the line as it was.
-    growable_string visible;
-    if (!append_visible_bytes(line.get_text(), visible)) return;
+    growable_string scratch;
+    const text_bytes visible = visible_bytes(line.get_text(), line.get_length(), scratch);
+    if (!visible.text) return;
+    const char* last_tab = find_last(visible.text, '\t', visible.length);
+    const int32_t alignment = last_tab ? int32_t(last_tab - visible.text) : visible.length;
+    const int32_t tail = visible.length - alignment;
     const int64_t padding = width < widest ? int64_t(widest) - width : 0;
+    if (padding + tail + 3 > INT32_MAX - int64_t(alignment)) return;
 
-    const char* text = visible.get_text();
-    const char* last_tab = std::strrchr(text, '\t');
-    const int32_t alignment = last_tab ? int32_t(last_tab - text) : visible.get_length();
-    const int32_t tail = visible.get_length() - alignment;
+    // What replaces the text from the alignment point on; made before the line is touched, so
+    // that running out of memory leaves the line as it was.
+    scratch_bytes ending{std::size_t(padding + tail + 3)};
+    if (!ending.get()) return;
+    const int32_t ending_length = write_ending(visible.text + alignment, tail, int32_t(padding), ending.get());
 
-    growable_string result;
-    // One allocation in the usual case; a failure here shows again in the appends below.
-    const int64_t needed = int64_t(visible.get_length()) + padding + 2;
-    result.reserve(needed < INT32_MAX ? int32_t(needed) : INT32_MAX - 1);
-    if (!result.append_bytes(text, alignment) || !append_spaces(result, padding) ||
-        !result.append_bytes(text + alignment, tail)) {
+    if (visible.text == line.get_text() && visible.length == line.get_length()) {
+        // No span to take out: the text before the alignment point stays where it is, and
+        // only the tail is kept aside, to be put back should the line not take the ending.
+        scratch_bytes cut{std::size_t(tail)};
+        if (!cut.get()) return;
+        std::memcpy(cut.get(), visible.text + alignment, std::size_t(tail));
+        line.truncate(alignment);
+        line.append(ending.get(), ending_length);
+        if (line.get_length() != alignment + ending_length) {
+            line.truncate(alignment);
+            line.append(cut.get(), tail);
+        }
         return;
     }
-    reencode_tail(result, result.get_length() - tail);
-    if (!result.append_bytes(line_end, 2)) return;
+    growable_string result;
+    if (!result.reserve(alignment + ending_length) || !result.append_bytes(visible.text, alignment) ||
+        !result.append_bytes(ending.get(), ending_length)) {
+        return;
+    }
     line.set(result.get_text(), result.get_length());
 }
 

@@ -1,13 +1,20 @@
 #pragma once
 // The bytes of a formatted line that lie outside its colour-code spans, gathered in a way that
-// reports memory failure, so a format can leave its line untouched when memory runs out.
+// reports memory failure, so that a format can leave its line untouched when memory runs out.
+#include <cstdint>
+
 #include "kit/string_buffer.h"
 
 namespace vantory {
 
-// Appends to `out` every byte of the NUL-terminated `text` outside colour-code spans, in
-// order (the same bytes `strip_color_codes` keeps). Answers false when memory ran out; `out`
-// may then hold part of them. `text` must not be `out`'s own text.
-bool append_visible_bytes(const char* text, growable_string& out);
+struct text_bytes {
+    const char* text;  // null when memory ran out
+    int32_t length;
+};
+
+// Answers the bytes of `text` (its first `length` bytes, up to its first NUL) outside
+// colour-code spans, the same bytes `strip_color_codes` keeps: `text` itself when it holds no
+// span, else a copy made in `scratch`. Valid while neither changes.
+text_bytes visible_bytes(const char* text, int32_t length, growable_string& scratch);
 
 }  // namespace vantory

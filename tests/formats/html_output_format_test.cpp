@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "formats/html_output_format.h"
+#include "tests/formats/fixed_buffer.h"
 #include "kit/service.h"
 
 namespace vantory {
@@ -43,6 +45,14 @@ TEST_F(html_format_test, format_line_escapes_a_megabyte_of_ampersands) {
     std::string expected;
     for (int i = 0; i < 1 << 20; ++i) expected += "&amp;";
     EXPECT_EQ(formatted(std::string(1 << 20, '&')), expected + "<br />\r\n");
+}
+
+TEST_F(html_format_test, a_line_that_cannot_grow_is_left_as_it_was) {
+    for (const char* text : {"plain with spaces   ", "Rock & Roll", "a\x03" "c\x03" "b  ", ""}) {
+        testing::fixed_buffer line(text, std::strlen(text));
+        format->format_line(line, 0, 0);
+        EXPECT_EQ(line.text(), text);
+    }
 }
 
 TEST_F(html_format_test, gives_its_texts_in_place_of_what_the_buffer_held) {

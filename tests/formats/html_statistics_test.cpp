@@ -30,6 +30,7 @@ protected:
     std::string header() {
         growable_string buffer("stale");
         EXPECT_TRUE(format->get_header(buffer));
+        EXPECT_EQ(std::string(buffer.get_text()).rfind("<!DOCTYPE", 0), 0u) << "the header replaces the text";
         return buffer.get_text();
     }
     html_output_format* format = per_request_object<html_output_format>::create();

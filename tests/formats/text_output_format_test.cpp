@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "export/line_text.h"
 #include "formats/text_output_format.h"
+#include "tests/formats/fixed_buffer.h"
 #include "kit/service.h"
 
 namespace vantory {
@@ -46,6 +48,14 @@ TEST_F(text_format_test, format_line_aligns_the_text_after_the_last_tab) {
         format->format_line(line, width, row.widest);
         EXPECT_EQ(std::string(line.get_text(), size_t(line.get_length())), row.expected)
             << "line '" << row.line << "', width " << width << ", widest " << row.widest;
+    }
+}
+
+TEST_F(text_format_test, a_line_that_cannot_grow_is_left_as_it_was) {
+    for (const char* text : {"Artist - Song\t3:45", "no tab", "a\x03" "c\x03\tb", ""}) {
+        testing::fixed_buffer line(text, std::strlen(text));
+        format->format_line(line, 1, 12);
+        EXPECT_EQ(line.text(), text);
     }
 }
 
