@@ -1,14 +1,16 @@
 #include "cli/progress_line.h"
 
+#include <string>
+
 namespace vantory::cli {
 
 void progress_line::show(const player::load_progress& progress) {
     if (!enabled_) return;
-    if (progress.current == player::load_progress::stage::scanning_folders) {
-        std::fprintf(stream_, "\r\x1b[Kscanning folders: %zu audio files found", progress.done);
-    } else {
-        std::fprintf(stream_, "\r\x1b[Kreading tags: %zu of %zu files", progress.done, progress.total);
-    }
+    const std::string line =
+        progress.current == player::load_progress::stage::scanning_folders
+            ? "\r\x1b[Kscanning folders: " + std::to_string(progress.done) + " audio files found"
+            : "\r\x1b[Kreading tags: " + std::to_string(progress.done) + " of " + std::to_string(progress.total) + " files";
+    std::fputs(line.c_str(), stream_);
     std::fflush(stream_);
     drawn_ = true;
 }
