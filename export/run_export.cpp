@@ -56,9 +56,16 @@ bool write_export(output_format& format, file_object& file, const output_line_li
                   int32_t widest) {
     growable_string header;
     if (format.get_header(header) && !write_text(file, header)) return false;
+    // Each line is formatted in one buffer kept for the whole run: formatting it in its record
+    // would grow every record to the formatted size. Short of memory, the record is used.
+    growable_string formatted;
     for (output_line* line : lines) {
-        format.format_line(line->text, line->width, widest);
-        if (!write_text(file, line->text)) return false;
+        formatted.clear();
+        string_buffer& text = formatted.append_bytes(line->text.get_text(), line->text.get_length())
+                                  ? static_cast<string_buffer&>(formatted)
+                                  : line->text;
+        format.format_line(text, line->width, widest);
+        if (!write_text(file, text)) return false;
     }
     if (format.get_footer(header) && !write_text(file, header)) return false;
     return true;

@@ -2,9 +2,11 @@
 // One entry of the player's playlist.
 #include <cmath>
 #include <limits>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "player/field_list.h"
 
 namespace vantory::player {
 
@@ -14,15 +16,13 @@ struct playlist_entry {
     // Where the entry is: an absolute, clean local path, or a URL kept as it is.
     std::string resolved;
     // Fields by lower-case name ("artist", "title", "album artist", ...).
-    std::map<std::string, std::string, std::less<>> fields;
+    field_list fields;
     // Length in seconds; NaN when unknown.
     double length = std::numeric_limits<double>::quiet_NaN();
 
-    // Answers the field `lower_name` (already lower case), or null when the entry has none.
-    const std::string* find_field(std::string_view lower_name) const {
-        const auto found = fields.find(lower_name);
-        return found == fields.end() ? nullptr : &found->second;
-    }
+    // Answers the field `lower_name` (already lower case), or nothing when the entry has none.
+    // The view is valid until the fields change.
+    std::optional<std::string_view> find_field(std::string_view lower_name) const { return fields.find(lower_name); }
     bool has_known_length() const { return std::isfinite(length) && length > 0; }
 };
 

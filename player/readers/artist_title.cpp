@@ -8,7 +8,7 @@ namespace {
 
 void set_field(playlist_entry& entry, const char* name, std::string_view value) {
     value = trim_space(value);
-    if (!value.empty()) entry.fields[name] = std::string(value);
+    if (!value.empty()) entry.fields.set(name, value);
 }
 
 }  // namespace
@@ -20,8 +20,13 @@ void set_artist_and_title(std::string_view text, playlist_entry& entry) {
         set_field(entry, "title", text);
         return;
     }
-    set_field(entry, "artist", text.substr(0, separator));
-    set_field(entry, "title", text.substr(separator + 3));
+    const std::string_view artist = trim_space(text.substr(0, separator));
+    const std::string_view title = trim_space(text.substr(separator + 3));
+    // Both fields in one allocation.
+    entry.fields.reserve(entry.fields.byte_size() + field_list::bytes_for("artist", artist) +
+                         field_list::bytes_for("title", title));
+    set_field(entry, "artist", artist);
+    set_field(entry, "title", title);
 }
 
 }  // namespace vantory::player

@@ -1,13 +1,16 @@
 #include "player/readers/load_inputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
 #include <utility>
 
 #include "player/readers/audio_tags.h"
+#include "player/readers/file_bytes.h"
 #include "player/readers/folder_scan.h"
 #include "player/readers/location.h"
 #include "player/readers/reader_registry.h"
@@ -18,32 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An entry on its way into the playlist, with where it came from for later warnings.
-struct pending_entry {
-    playlist_entry entry;
-    std::string source;     // the playlist or file that gave it, as the user named it
-    std::size_t line = 0;   // its line in that playlist; 0 for audio files
-    bool from_playlist = false;
-    bool keep = true;
+// An entry of this load that may get the tags of its audio file, with where it came from for
+// the warning when they cannot be read.
+struct tag_candidate {
+    std::size_t index;                      // in the playlist
+    const std::string* playlist = nullptr;  // the playlist that named it, as the user named it;
+                                            // null for an audio file, which names itself
+    std::size_t line = 0;                   // its line in that playlist
 };
-
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& problem) {
-    errno = 0;
-    std::ifstream file(fs::u8path(path), std::ios::binary);
-    if (!file) {
-        problem = "cannot open: " + std::generic_category().message(errno != 0 ? errno : EIO);
-        return false;
-    }
-    // Read in blocks rather than by size, so that pipes and devices work too.
-    bytes.clear();
-    char block[65536];
-    while (file.read(block, sizeof block) || file.gcount() > 0) bytes.append(block, static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
-        problem = "read error";
-        return false;
-    }
-    return true;
-}
 
 bool can_open(const std::string& path, std::string& problem) {
     errno = 0;
@@ -55,9 +40,11 @@ bool can_open(const std::string& path, std::string& problem) {
 
 bool audio_suffix_wanted(std::string_view path) { return has_audio_suffix(path); }
 
-class input_loader {
+// Appends entries straight to the playlist, and remembers which of them may want tags.
+class input_loader final : private entry_sink {
 public:
-    input_loader(const load_options& options, diagnostics& report) : options_(options), report_(report) {}
+    input_loader(const load_options& options, std::vector<playlist_entry>& playlist, diagnostics& report)
+        : options_(options), report_(report), playlist_(playlist) {}
 
     bool add_input(const std::string& name) {
         if (name.empty()) {
@@ -77,28 +64,25 @@ public:
         return add_audio_file(name, path);
     }
 
-    // Reads the tags of every entry that wants them, then hands the kept entries over.
-    void finish(std::vector<playlist_entry>& playlist) {
-        std::vector<pending_entry*> wanting;
-        for (pending_entry& pending : pending_) {
-            if (wants_tags(pending)) wanting.push_back(&pending);
+    // Reads the tags of every entry that wants them, then drops the audio files that could not
+    // be read.
+    void finish() {
+        std::vector<const tag_candidate*> wanting;
+        for (const tag_candidate& candidate : candidates_) {
+            if (wants_tags(candidate)) wanting.push_back(&candidate);
         }
         bool reported = false;
-        for (std::size_t index = 0; index < wanting.size(); ++index) {
-            read_tags(*wanting[index]);
-            if (options_.progress && options_.progress_interval > 0 && (index + 1) % options_.progress_interval == 0) {
-                options_.progress({load_progress::stage::reading_tags, index + 1, wanting.size()});
+        for (std::size_t done = 0; done < wanting.size(); ++done) {
+            read_tags(*wanting[done]);
+            if (options_.progress && options_.progress_interval > 0 && (done + 1) % options_.progress_interval == 0) {
+                options_.progress({load_progress::stage::reading_tags, done + 1, wanting.size()});
                 reported = true;
             }
         }
         if (reported && wanting.size() % options_.progress_interval != 0) {
             options_.progress({load_progress::stage::reading_tags, wanting.size(), wanting.size()});
         }
-        playlist.reserve(playlist.size() + pending_.size());
-        for (pending_entry& pending : pending_) {
-            if (pending.keep) playlist.push_back(std::move(pending.entry));
-        }
-        pending_.clear();
+        drop_unreadable();
     }
 
     // Finishes a progress line that the folder scan started.
@@ -109,6 +93,19 @@ public:
     }
 
 private:
+    // Makes room for `count` more entries, growing geometrically over many inputs.
+    void make_room(std::size_t count) {
+        const std::size_t needed = playlist_.size() + count;
+        if (needed > playlist_.capacity()) playlist_.reserve(std::max(needed, 2 * playlist_.capacity()));
+    }
+
+    void add_audio_entry(std::string location, std::string resolved) {
+        candidates_.push_back({playlist_.size()});
+        playlist_.emplace_back();
+        playlist_.back().location = std::move(location);
+        playlist_.back().resolved = std::move(resolved);
+    }
+
     bool add_folder(const std::string& name, const std::string& path) {
         if (!audio_files_supported()) {
             report_.error(name, "folders cannot be read: this build reads no audio files");
@@ -130,34 +127,42 @@ private:
         }
         const std::vector<std::string> files = list_files_below(path, name, audio_suffix_wanted, report_, found);
         const std::string shown_folder = !name.empty() && name.back() == '/' ? name : name + "/";
+        make_room(files.size());
         for (const std::string& relative : files) {
-            pending_entry pending;
-            pending.entry.location = shown_folder + relative;
-            pending.entry.resolved = path == "/" ? path + relative : path + "/" + relative;
-            pending.source = pending.entry.location;
-            pending_.push_back(std::move(pending));
+            add_audio_entry(shown_folder + relative, path == "/" ? path + relative : path + "/" + relative);
         }
         return true;
     }
 
     bool add_playlist(const playlist_reader& reader, const std::string& name, const std::string& path) {
-        std::string bytes;
+        file_bytes file;
         std::string problem;
-        if (!read_whole_file(path, bytes, problem)) {
+        if (!file.load(path, problem)) {
             report_.error(name, problem);
             return false;
         }
-        std::vector<read_entry> entries;
-        if (!reader.read({name, path, bytes}, entries, report_)) return false;
-        for (read_entry& found : entries) {
-            pending_entry pending;
-            pending.entry = std::move(found.entry);
-            pending.source = name;
-            pending.line = found.line;
-            pending.from_playlist = true;
-            pending_.push_back(std::move(pending));
+        // The reader hands its entries to expect() and add() below.
+        const std::size_t first_entry = playlist_.size();
+        const std::size_t first_candidate = candidates_.size();
+        reading_ = &name;
+        if (!reader.read_into({name, path, file.bytes()}, *this, report_)) {
+            playlist_.erase(playlist_.begin() + std::ptrdiff_t(first_entry), playlist_.end());
+            candidates_.resize(first_candidate);
+            return false;
         }
         return true;
+    }
+
+    void expect(std::size_t count) override { make_room(count); }
+
+    void add(playlist_entry&& entry, std::size_t line) override {
+        // Only a local path with an audio file's suffix can have tags; whether the file exists
+        // is asked later, and only when tags are wanted at all.
+        const std::string& resolved = entry.resolved;
+        if (!options_.no_tags && !has_url_scheme(resolved) && has_audio_suffix(resolved)) {
+            candidates_.push_back({playlist_.size(), reading_, line});
+        }
+        playlist_.push_back(std::move(entry));
     }
 
     bool add_audio_file(const std::string& name, const std::string& path) {
@@ -174,46 +179,79 @@ private:
             report_.error(name, problem);
             return false;
         }
-        pending_entry pending;
-        pending.entry.location = name;
-        pending.entry.resolved = path;
-        pending.source = name;
-        pending_.push_back(std::move(pending));
+        make_room(1);
+        add_audio_entry(name, path);
         return true;
     }
 
-    bool wants_tags(const pending_entry& pending) const {
-        if (!pending.from_playlist) return true;
-        if (options_.no_tags || has_url_scheme(pending.entry.resolved) || !has_audio_suffix(pending.entry.resolved)) {
+    // Audio files always want their tags; entries of playlists when their file exists.
+    bool wants_tags(const tag_candidate& candidate) {
+        if (candidate.playlist == nullptr) return true;
+        const std::string& resolved = playlist_[candidate.index].resolved;
+        const std::size_t last_separator = resolved.rfind('/');
+        if (last_separator != std::string::npos &&
+            !folder_exists(std::string_view(resolved).substr(0, last_separator + 1))) {
             return false;
         }
         std::error_code error;
-        return fs::is_regular_file(fs::status(fs::u8path(pending.entry.resolved), error));
+        return fs::is_regular_file(fs::status(fs::u8path(resolved), error));
     }
 
-    void read_tags(pending_entry& pending) {
+    // Playlists name many files in few folders: a missing folder is found out once, not once
+    // for each of its files. `folder` ends in its separator.
+    bool folder_exists(std::string_view folder) {
+        const auto known = folders_.find(folder);
+        if (known != folders_.end()) return known->second;
+        std::error_code error;
+        const bool exists = fs::is_directory(fs::status(fs::u8path(folder), error));
+        folders_.emplace(std::string(folder), exists);
+        return exists;
+    }
+
+    void read_tags(const tag_candidate& candidate) {
+        playlist_entry& entry = playlist_[candidate.index];
         audio_tags tags;
-        const audio_read_status status = read_audio_tags(pending.entry.resolved, tags);
+        const audio_read_status status = read_audio_tags(entry.resolved, tags);
         if (status != audio_read_status::read) {
             const char* why = status == audio_read_status::corrupt ? "corrupt audio file (no sample rate)"
                                                                    : "cannot be read as audio";
-            if (pending.from_playlist) {
+            if (candidate.playlist != nullptr) {
                 // The playlist's own text still describes the entry, so it stays.
-                report_.warning(pending.source, pending.line,
-                                "tags of \"" + pending.entry.location + "\" not read: " + why);
+                report_.warning(*candidate.playlist, candidate.line,
+                                "tags of \"" + entry.location + "\" not read: " + why);
             } else {
-                report_.warning(pending.source, std::string("skipped: ") + why);
-                pending.keep = false;
+                report_.warning(entry.location, std::string("skipped: ") + why);
+                unreadable_.push_back(candidate.index);
             }
             return;
         }
-        for (auto& [key, value] : tags.fields) pending.entry.fields[key] = std::move(value);
-        if (!std::isnan(tags.length)) pending.entry.length = tags.length;
+        for (const auto& [key, value] : tags.fields) entry.fields.set(key, value);
+        if (!std::isnan(tags.length)) entry.length = tags.length;
+    }
+
+    // Removes the entries `unreadable_` lists (in playlist order), keeping the others' order.
+    void drop_unreadable() {
+        if (unreadable_.empty()) return;
+        std::size_t kept = unreadable_.front();
+        std::size_t next_dropped = 0;
+        for (std::size_t index = kept; index < playlist_.size(); ++index) {
+            if (next_dropped < unreadable_.size() && unreadable_[next_dropped] == index) {
+                ++next_dropped;
+                continue;
+            }
+            playlist_[kept++] = std::move(playlist_[index]);
+        }
+        playlist_.erase(playlist_.begin() + std::ptrdiff_t(kept), playlist_.end());
+        unreadable_.clear();
     }
 
     const load_options& options_;
     diagnostics& report_;
-    std::vector<pending_entry> pending_;
+    std::vector<playlist_entry>& playlist_;
+    std::vector<tag_candidate> candidates_;  // in playlist order
+    const std::string* reading_ = nullptr;   // the playlist being read, as the user named it
+    std::vector<std::size_t> unreadable_;    // audio files to drop, in playlist order
+    std::map<std::string, bool, std::less<>> folders_;  // local folders, by whether they exist
     std::size_t found_files_ = 0;  // audio files found in folders so far, while progress is wanted
     bool scan_reported_ = false;
 };
@@ -222,11 +260,11 @@ private:
 
 bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
                  std::vector<playlist_entry>& playlist, diagnostics& report) {
-    input_loader loader(options, report);
+    input_loader loader(options, playlist, report);
     bool all_read = true;
     for (const std::string& input : inputs) all_read = loader.add_input(input) && all_read;
     loader.finish_scanning();
-    loader.finish(playlist);
+    loader.finish();
     return all_read;
 }
 

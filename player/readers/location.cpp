@@ -80,6 +80,24 @@ bool percent_decode(std::string_view text, std::string& out) {
     return true;
 }
 
+// Answers whether clean_path would answer the absolute POSIX path `path` as it is: no empty,
+// `.` or `..` segment, no separator at the end.
+bool is_clean_posix_path(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    if (path.size() == 1) return true;
+    // One walk over the bytes: segments are short, so looking for each `/` apart costs more.
+    std::size_t start = 1;
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::size_t length = at - start;
+        if (length == 0 || (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.')))) {
+            return false;
+        }
+        start = at + 1;
+    }
+    return true;
+}
+
 // A local path, absolute or relative to a local folder, with the backslash rule applied.
 std::string resolve_local_path(std::string_view text, const std::string& folder) {
     if (is_windows_absolute(text)) return clean_path(with_forward_slashes(text), true);
@@ -96,6 +114,8 @@ std::string resolve_local_path(std::string_view text, const std::string& folder)
     if (candidate.find('\\') != std::string::npos && (native_windows || !exists_literally(candidate))) {
         candidate = with_forward_slashes(candidate);
     }
+    // Most paths are clean already; cleaning them would only copy them.
+    if (!windows_style && is_clean_posix_path(candidate)) return candidate;
     return clean_path(candidate, windows_style);
 }
 

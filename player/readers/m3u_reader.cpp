@@ -1,4 +1,5 @@
 // M3U and M3U8: one location per line; `#` lines are directives or comments.
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -26,8 +27,23 @@ std::size_t extinf_text_start(std::string_view rest) {
 void read_extinf(std::string_view rest, playlist_entry& entry) {
     const std::size_t text_start = extinf_text_start(rest);
     const std::string_view head = rest.substr(0, text_start == std::string_view::npos ? rest.size() : text_start - 1);
-    entry.length = parse_seconds(trim_space(head.substr(0, head.find_first_of(" \t"))));
+    std::size_t seconds_end = 0;
+    while (seconds_end < head.size() && head[seconds_end] != ' ' && head[seconds_end] != '\t') ++seconds_end;
+    entry.length = parse_seconds(trim_space(head.substr(0, seconds_end)));
     if (text_start != std::string_view::npos) set_artist_and_title(rest.substr(text_start), entry);
+}
+
+// Counts the lines that may hold a location: those that do not start with `#`. Only LF is
+// taken as a line break here, which makes the count a hint for reserving room, not a bound.
+std::size_t likely_location_lines(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        if (text[start] != '#') ++count;
+        const void* line_feed = std::memchr(text.data() + start, '\n', text.size() - start);
+        if (line_feed == nullptr) break;
+        start = std::size_t(static_cast<const char*>(line_feed) - text.data()) + 1;
+    }
+    return count;
 }
 
 // What the directives since the last location said about the next one.
@@ -39,11 +55,14 @@ struct pending_directives {
     std::string artist;
 };
 
-bool read_m3u(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report) {
+bool read_m3u(const reader_input& input, entry_sink& entries, diagnostics& report) {
     const bool utf8_only = input.path.size() >= 5 && equal_no_case(input.path.substr(input.path.size() - 5), ".m3u8");
-    const std::string text = decode_playlist_text(
-        input, utf8_only ? text_encoding::utf8 : text_encoding::utf8_or_windows_1252, report);
+    std::string decoded;
+    const std::string_view text = decode_playlist_text(
+        input, utf8_only ? text_encoding::utf8 : text_encoding::utf8_or_windows_1252, decoded, report);
     const location_base base = playlist_folder_base(input);
+    // Room for the entries is made once, rather than again and again as they come.
+    entries.expect(likely_location_lines(text));
 
     pending_directives pending;
     bool warned_manifest = false;
@@ -53,10 +72,10 @@ bool read_m3u(const reader_input& input, std::vector<read_entry>& entries, diagn
         line = trim_space(line);
         if (line.empty()) continue;
         if (line.front() != '#') {
-            playlist_entry entry = std::move(pending.entry);
+            playlist_entry& entry = pending.entry;
             // The explicit directives say more than a guess at splitting the #EXTINF text.
-            if (!pending.album.empty()) entry.fields["album"] = std::move(pending.album);
-            if (!pending.artist.empty()) entry.fields["artist"] = std::move(pending.artist);
+            if (!pending.album.empty()) entry.fields.set("album", pending.album);
+            if (!pending.artist.empty()) entry.fields.set("artist", pending.artist);
             add_entry(line, base, std::move(entry), input, lines.line_number(), entries, report);
             pending = pending_directives();
             continue;

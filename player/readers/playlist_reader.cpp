@@ -1,13 +1,19 @@
 #include "player/readers/playlist_reader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 namespace vantory::player {
 
-std::string decode_playlist_text(const reader_input& input, text_encoding rule, diagnostics& report) {
+std::string_view decode_playlist_text(const reader_input& input, text_encoding rule, std::string& storage,
+                                      diagnostics& report) {
+    // Most playlists are clean UTF-8 already: read them where they are instead of copying them.
+    std::string_view bytes = input.bytes;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (decodes_to_itself(bytes)) return bytes;
     decoded_text decoded = decode_text(input.bytes, rule);
     if (decoded.replaced_count > 0) {
         std::string message = "replaced " + std::to_string(decoded.replaced_count) +
@@ -16,10 +22,18 @@ std::string decode_playlist_text(const reader_input& input, text_encoding rule, 
                               " text with U+FFFD (the first on this line)";
         report.warning(input.name, decoded.first_replaced_line, message);
     }
-    return std::move(decoded.text);
+    storage = std::move(decoded.text);
+    return storage;
 }
 
 double parse_seconds(std::string_view text) {
+    // Whole seconds, the usual case, need no floating-point parse.
+    if (!text.empty() && text.size() <= 9 && text[0] != '0') {
+        uint32_t whole = 0;
+        std::size_t at = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') whole = whole * 10 + uint32_t(text[at++] - '0');
+        if (at == text.size()) return double(whole);
+    }
     double seconds = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, seconds);
@@ -35,9 +49,8 @@ location_base playlist_folder_base(const reader_input& input) {
     return base;
 }
 
-bool add_entry(std::string_view written, const location_base& base, playlist_entry entry,
-               const reader_input& input, std::size_t line, std::vector<read_entry>& entries,
-               diagnostics& report) {
+bool add_entry(std::string_view written, const location_base& base, playlist_entry&& entry,
+               const reader_input& input, std::size_t line, entry_sink& entries, diagnostics& report) {
     resolved_location place = resolve_location(written, base);
     if (!place.ok) {
         report.warning(input.name, line, "entry skipped: " + place.problem);
@@ -45,8 +58,27 @@ bool add_entry(std::string_view written, const location_base& base, playlist_ent
     }
     entry.location.assign(written);
     entry.resolved = std::move(place.resolved);
-    entries.push_back({std::move(entry), line});
+    entries.add(std::move(entry), line);
     return true;
+}
+
+namespace {
+
+class vector_sink final : public entry_sink {
+public:
+    explicit vector_sink(std::vector<read_entry>& entries) : entries_(entries) {}
+    void expect(std::size_t count) override { entries_.reserve(entries_.size() + count); }
+    void add(playlist_entry&& entry, std::size_t line) override { entries_.push_back({std::move(entry), line}); }
+
+private:
+    std::vector<read_entry>& entries_;
+};
+
+}  // namespace
+
+bool playlist_reader::read(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report) const {
+    vector_sink sink(entries);
+    return read_into(input, sink, report);
 }
 
 }  // namespace vantory::player

@@ -26,21 +26,39 @@ struct reader_input {
     std::string_view bytes;  // the whole file
 };
 
-// Appends the entries it can read from `input` to `entries` and records a warning for each one
-// it skips or finds odd. Answers false, with an error recorded, when nothing can be read.
-using read_function = bool (*)(const reader_input& input, std::vector<read_entry>& entries,
-                               diagnostics& report);
+// Where a reader puts the entries it finds, in playlist order.
+class entry_sink {
+public:
+    // A hint that about `count` more entries follow, so that room is made once.
+    virtual void expect(std::size_t count) = 0;
+    // Takes `entry`, found on line `line` (1-based) of the playlist.
+    virtual void add(playlist_entry&& entry, std::size_t line) = 0;
+
+protected:
+    ~entry_sink() = default;
+};
+
+// Gives `entries` the entries it can read from `input` and records a warning for each one it
+// skips or finds odd. Answers false, with an error recorded, when nothing can be read; what it
+// gave `entries` is then to be dropped.
+using read_function = bool (*)(const reader_input& input, entry_sink& entries, diagnostics& report);
 
 struct playlist_reader {
     std::string_view name;      // the format's name, e.g. "PLS"
     std::string_view suffixes;  // lower-case suffixes with their dot, space-separated: ".m3u .m3u8"
-    read_function read;
+    read_function read_into;
+
+    // Appends what read_into gives to `entries`, and answers as it does.
+    bool read(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report) const;
 };
 
 // Helpers the readers share.
 
-// Answers the text of `input` decoded by `rule`, with a warning when bytes were replaced.
-std::string decode_playlist_text(const reader_input& input, text_encoding rule, diagnostics& report);
+// Answers the text of `input` decoded by `rule`, with a warning when bytes were replaced. When
+// decoding changes nothing but a byte-order mark, the answer views `input.bytes`; otherwise
+// `storage` receives the decoded text and the answer views it.
+std::string_view decode_playlist_text(const reader_input& input, text_encoding rule, std::string& storage,
+                                      diagnostics& report);
 
 // Answers the seconds written in `text`, read without locale (decimals allowed); 0, negative
 // or unreadable answers NaN (unknown).
@@ -49,10 +67,9 @@ double parse_seconds(std::string_view text);
 // Answers the base for relative locations in `input`: the playlist's own folder.
 location_base playlist_folder_base(const reader_input& input);
 
-// Resolves `written` (trimmed) against `base` into `entry` and appends it to `entries`; when it
+// Resolves `written` (trimmed) against `base` into `entry` and gives it to `entries`; when it
 // cannot be used, records a warning for line `line` instead and answers false.
-bool add_entry(std::string_view written, const location_base& base, playlist_entry entry,
-               const reader_input& input, std::size_t line, std::vector<read_entry>& entries,
-               diagnostics& report);
+bool add_entry(std::string_view written, const location_base& base, playlist_entry&& entry,
+               const reader_input& input, std::size_t line, entry_sink& entries, diagnostics& report);
 
 }  // namespace vantory::player

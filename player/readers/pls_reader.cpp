@@ -49,8 +49,9 @@ void store(pls_value& value, std::string_view key, std::string_view text, std::s
     value.line = line;
 }
 
-bool read_pls(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report) {
-    const std::string text = decode_playlist_text(input, text_encoding::utf8_or_windows_1252, report);
+bool read_pls(const reader_input& input, entry_sink& entries, diagnostics& report) {
+    std::string decoded;
+    const std::string_view text = decode_playlist_text(input, text_encoding::utf8_or_windows_1252, decoded, report);
     std::map<std::uint64_t, pls_slot> slots;
     bool in_section = false;
     bool found_section = false;
@@ -92,6 +93,7 @@ bool read_pls(const reader_input& input, std::vector<read_entry>& entries, diagn
     }
 
     const location_base base = playlist_folder_base(input);
+    entries.expect(slots.size());
     for (auto& [number, slot] : slots) {
         if (slot.file.line == 0) {
             const std::size_t first_line = slot.title.line == 0    ? slot.length.line

@@ -1,6 +1,7 @@
 #include "player/readers/text_decoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vantory::player {
 
@@ -171,6 +172,14 @@ bool is_valid_utf8(std::string_view bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t index = 0;
     while (index < bytes.size()) {
+        // Runs of ASCII are passed over eight bytes at a time.
+        uint64_t word = 0;
+        while (index + sizeof word <= bytes.size()) {
+            std::memcpy(&word, data + index, sizeof word);
+            if ((word & 0x8080808080808080u) != 0) break;
+            index += sizeof word;
+        }
+        if (index == bytes.size()) break;
         if (data[index] < 0x80) {
             ++index;
             continue;
@@ -180,6 +189,10 @@ bool is_valid_utf8(std::string_view bytes) {
         index += static_cast<std::size_t>(length);
     }
     return true;
+}
+
+bool decodes_to_itself(std::string_view bytes) {
+    return (bytes.empty() || std::memchr(bytes.data(), 0, bytes.size()) == nullptr) && is_valid_utf8(bytes);
 }
 
 std::string repair_utf8(std::string_view bytes, std::size_t* replaced_count) {

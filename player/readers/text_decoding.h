@@ -27,6 +27,10 @@ decoded_text decode_text(std::string_view bytes, text_encoding rule);
 // U+10FFFF). NUL bytes are well-formed.
 bool is_valid_utf8(std::string_view bytes);
 
+// Answers whether `bytes` is well-formed UTF-8 without NUL bytes: a text that decode_text, by
+// either rule, answers as it is (less a UTF-8 byte-order mark), with nothing replaced.
+bool decodes_to_itself(std::string_view bytes);
+
 // Answers `bytes` with every invalid UTF-8 sequence (its maximal ill-formed part) and every NUL
 // byte replaced by U+FFFD; `replaced_count` (when given) receives how many were replaced.
 std::string repair_utf8(std::string_view bytes, std::size_t* replaced_count = nullptr);

@@ -9,7 +9,7 @@ namespace vantory::player {
 // The text must outlive the splitter and the lines it answers.
 class line_splitter {
 public:
-    explicit line_splitter(std::string_view text) : rest_(text) {}
+    explicit line_splitter(std::string_view text) : text_(text), line_feed_(find_line_feed(0)) {}
 
     // Answers false past the last line; otherwise stores the next line, without its end, in
     // `line`.
@@ -18,7 +18,13 @@ public:
     std::size_t line_number() const { return line_number_; }
 
 private:
-    std::string_view rest_;
+    std::size_t find_line_feed(std::size_t from) const;
+    std::size_t line_end();
+
+    std::string_view text_;
+    std::size_t position_ = 0;  // where the next line starts
+    std::size_t line_feed_ = 0;  // the next LF found (the text's size when none); looked for
+                                 // again only once `position_` has passed it
     std::size_t line_number_ = 0;
     bool done_ = false;
 };

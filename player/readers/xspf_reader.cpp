@@ -61,7 +61,7 @@ private:
 
 class xspf_track_reader {
 public:
-    xspf_track_reader(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report)
+    xspf_track_reader(const reader_input& input, entry_sink& entries, diagnostics& report)
         : input_(input), entries_(entries), report_(report), lines_(input.bytes) {}
 
     bool read() {
@@ -160,19 +160,19 @@ private:
     }
 
     const reader_input& input_;
-    std::vector<read_entry>& entries_;
+    entry_sink& entries_;
     diagnostics& report_;
     line_index lines_;
     std::size_t replaced_count_ = 0;
 };
 
-bool read_xspf(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report) {
+bool read_xspf(const reader_input& input, entry_sink& entries, diagnostics& report) {
     return xspf_track_reader(input, entries, report).read();
 }
 
 #else
 
-bool read_xspf(const reader_input& input, std::vector<read_entry>&, diagnostics& report) {
+bool read_xspf(const reader_input& input, entry_sink&, diagnostics& report) {
     report.error(input.name, "XSPF playlists cannot be read: this build has no XML support");
     return false;
 }

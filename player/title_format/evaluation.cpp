@@ -62,7 +62,7 @@ bool evaluation::run_node(uint32_t index) {
         return false;
     case node_kind::field: {
         const std::string_view name(program_.pool.data() + current.text_offset, current.text_length);
-        if (const std::string* value = context_.entry.find_field(name)) {
+        if (const std::optional<std::string_view> value = context_.entry.find_field(name)) {
             append(*value);
             return true;
         }
@@ -83,7 +83,9 @@ bool evaluation::run_node(uint32_t index) {
         return run_children(current);
     case node_kind::section: {
         const std::size_t start = mark();
-        const bool truth = run_children(current);
+        // The content is one sequence: run its parts here rather than through one more call.
+        const node* content = current.child_count == 1 ? &program_.nodes[program_.children[current.first_child]] : nullptr;
+        const bool truth = content && content->kind == node_kind::sequence ? run_children(*content) : run_children(current);
         if (!truth) cut(start);
         return truth;
     }
@@ -132,6 +134,13 @@ int64_t evaluation::run_number(uint32_t index, bool& truth) {
 
 void evaluation::append(std::string_view piece, int64_t count) {
     if (piece.empty() || count <= 0) return;
+    // The usual case, one piece well within both limits, needs none of the cutting below.
+    // (std::string::append copes with a piece that views the string itself.)
+    if (count == 1 && out_.size() + piece.size() <= limit_ && written_ + piece.size() <= max_written_bytes) {
+        out_.append(piece.data(), piece.size());
+        written_ += piece.size();
+        return;
+    }
     const std::size_t room = std::min(limit_ - std::min(limit_, out_.size()),
                                       max_written_bytes - std::min(max_written_bytes, written_));
     const std::size_t whole_pieces = static_cast<std::size_t>(std::min<uint64_t>(uint64_t(count), room / piece.size()));

@@ -46,6 +46,12 @@ TEST(line_text, visible_width_counts_characters_outside_spans) {
         {"ab\x80" "cd", 2},                 // stops at the undecodable byte
         {"\x03" "a\x80" "bcd\x03", 0},      // inside a span the walk stops at the same place
         {"a\tb", 3},
+        // Long enough for the eight-byte runs: a mark, a multi-byte character and an
+        // undecodable byte each fall inside one.
+        {"abcdefghij\x03" "ff0000\x03" "klmnopqrstuvwxyz", 26},
+        {"12345678\xC3\xA9" "12345678", 17},
+        {"123456789\x80" "123456789", 9},
+        {"\x03" "a span longer than eight bytes\x03" "12345678", 8},
     };
     for (const auto& row : cases) {
         EXPECT_EQ(visible_width(row.text.c_str()), row.expected) << testing::PrintToString(row.text);

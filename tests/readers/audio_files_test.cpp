@@ -128,6 +128,39 @@ warning $DIR/list.m3u:8: tags of "lib/broken.mp3" not read: corrupt audio file (
     EXPECT_TRUE(plain.report.items().empty());
 }
 
+TEST_F(audio_files, entries_in_missing_folders_keep_the_playlists_text) {
+    // The missing folder is asked about once for both its entries; the file in a folder that
+    // exists still gets its tags, the second time too.
+    const std::string list = folder_->write("gone.m3u", R"(#EXTINF:5,Gone - One
+nowhere/one.flac
+lib/a/first.flac
+#EXTINF:6,Gone - Two
+nowhere/two.flac
+lib/a/first.flac
+)");
+    EXPECT_EQ(load_and_dump(list, folder_->path()), R"(#1 nowhere/one.flac
+  resolved $DIR/nowhere/one.flac
+  length 5
+  artist Gone
+  title One
+#2 lib/a/first.flac
+  resolved $DIR/lib/a/first.flac
+  length 61.25
+  artist Alpha
+  title First
+#3 nowhere/two.flac
+  resolved $DIR/nowhere/two.flac
+  length 6
+  artist Gone
+  title Two
+#4 lib/a/first.flac
+  resolved $DIR/lib/a/first.flac
+  length 61.25
+  artist Alpha
+  title First
+)");
+}
+
 TEST_F(audio_files, audio_files_as_inputs) {
     const testing::load_result result = testing::load({
         *folder_ / "lib/a/first.flac",

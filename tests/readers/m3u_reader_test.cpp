@@ -99,5 +99,41 @@ warning $DIR/live.m3u8:7: entry skipped: the file URL holds %00
 )");
 }
 
+TEST(m3u_reader, long_playlists_are_read_whole) {
+    // Long enough to be mapped rather than read: once clean, so that it is read where it lies,
+    // and once with a byte to replace, so that a decoded copy is read instead.
+    temp_folder folder;
+    const struct {
+        const char* name;
+        std::string last_title;
+        std::string expected_title;
+        std::size_t warnings;
+    } cases[] = {
+        {"clean.m3u8", "Last", "Last", 0},
+        {"repaired.m3u8", "Last\xFF", "Last\xEF\xBF\xBD", 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::size_t count = 3000;
+        std::string text = "\xEF\xBB\xBF#EXTM3U\n";
+        for (std::size_t number = 1; number < count; ++number) {
+            const std::string n = std::to_string(number);
+            text += "#EXTINF:" + n + ",Artist " + n + " - Title " + n + "\nmusic/" + n + ".flac\n";
+        }
+        text += "#EXTINF:7," + row.last_title + "\r\nlast.flac";
+        ASSERT_GT(text.size(), std::size_t(64) << 10);
+        const testing::load_result result = testing::load({folder.write(row.name, text)});
+        ASSERT_EQ(result.entries.size(), count);
+        const playlist_entry& first = result.entries.front();
+        EXPECT_EQ(first.location, "music/1.flac");
+        EXPECT_EQ(first.fields.at("artist"), "Artist 1");
+        EXPECT_EQ(first.length, 1);
+        const playlist_entry& last = result.entries.back();
+        EXPECT_EQ(last.resolved, folder / "last.flac");
+        EXPECT_EQ(last.fields.at("title"), row.expected_title);
+        EXPECT_EQ(result.report.items().size(), row.warnings);
+    }
+}
+
 }  // namespace
 }  // namespace vantory::player

@@ -129,6 +129,7 @@ TEST(line_splitting, every_line_end) {
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"\r\r", {"", ""}},
         {"\n\r\n", {"", ""}},
+        {"a\rb\rc\nd\r\n", {"a", "b", "c", "d"}},  // lone CRs before the first LF
         {"", {""}},
         {"last line without end", {"last line without end"}},
     };

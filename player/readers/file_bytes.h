@@ -1,0 +1,29 @@
+#pragma once
+// The whole of a playlist file in memory, for a reader, read with as few calls as its size allows.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vantory::player {
+
+class file_bytes {
+public:
+    file_bytes() = default;
+    file_bytes(const file_bytes&) = delete;
+    file_bytes& operator=(const file_bytes&) = delete;
+    ~file_bytes();
+
+    // Reads all of the file `path` (UTF-8); pipes and devices are read to their end.
+    // Answers false, with `problem` set ("cannot open: <reason>" or "read error"), when it
+    // cannot. Call once.
+    bool load(const std::string& path, std::string& problem);
+
+    // The bytes loaded; valid while this object lives.
+    std::string_view bytes() const { return bytes_; }
+
+private:
+    std::string read_;
+    std::string_view bytes_;
+};
+
+}  // namespace vantory::player
