@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "kit/string_buffer.h"
@@ -14,8 +15,9 @@ struct output_line {
     int32_t width = 0;     // the visible width of `text` as the host formatted it
 };
 
-// The run's lines, in playlist order. Records live in chunks, so appending never moves one
-// and a record costs its text and a few words. Empty whenever no run is in progress.
+// The run's lines, in playlist order. Records live in chunks and their texts in shared blocks,
+// so appending never moves a record and costs no allocation of its own: a record is its text
+// and a few words. Empty whenever no run is in progress.
 class output_line_list {
 public:
     // Appends a record holding a copy of `length` bytes of `text`; answers it, or null when
@@ -36,8 +38,15 @@ public:
     std::size_t held_bytes() const;
 
 private:
+    // Answers room for `bytes` bytes in the text blocks, or null when memory cannot be had.
+    char* text_storage(std::size_t bytes);
+
     std::deque<output_line> records_;
     std::vector<output_line*> lines_;
+    std::vector<std::unique_ptr<char[]>> text_blocks_;
+    char* block_free_ = nullptr;  // the unused end of the last block
+    std::size_t block_left_ = 0;
+    std::size_t block_size_ = 0;  // the size of the last shared block
 };
 
 }  // namespace vantory

@@ -110,7 +110,7 @@ growable_string::growable_string(growable_string&& other) noexcept
 
 growable_string& growable_string::operator=(growable_string&& other) noexcept {
     if (this != &other) {
-        std::free(text_);
+        if (!storage_is_borrowed()) std::free(text_);
         text_ = other.text_;
         length_ = other.length_;
         capacity_ = other.capacity_;
@@ -120,23 +120,43 @@ growable_string& growable_string::operator=(growable_string&& other) noexcept {
     return *this;
 }
 
-growable_string::~growable_string() { std::free(text_); }
+growable_string growable_string::in_storage(char* storage, int32_t length) {
+    growable_string text;
+    text.text_ = storage;
+    text.length_ = length;
+    text.capacity_ = ~length;
+    text.text_[length] = '\0';
+    return text;
+}
+
+growable_string::~growable_string() {
+    if (!storage_is_borrowed()) std::free(text_);
+}
 
 const char* growable_string::get_text() const { return text_ ? text_ : ""; }
 
 bool growable_string::grow_to(int64_t needed) {
-    if (needed <= capacity_) return true;
+    const int32_t room = capacity();
+    if (needed <= room) return true;
     if (needed > max_text_length) return false;
     // Grow geometrically once text is being added to; a first fill is sized exactly.
-    int64_t capacity = capacity_ == 0 ? needed : int64_t(capacity_) * 2;
-    if (capacity < needed) capacity = needed;
-    if (capacity > max_text_length) capacity = max_text_length;
-    const bool was_empty = text_ == nullptr;
-    char* grown = static_cast<char*>(std::realloc(text_, size_t(capacity) + 1));
-    if (!grown) return false;
-    if (was_empty) grown[0] = '\0';
+    int64_t grown_capacity = room == 0 ? needed : int64_t(room) * 2;
+    if (grown_capacity < needed) grown_capacity = needed;
+    if (grown_capacity > max_text_length) grown_capacity = max_text_length;
+    char* grown;
+    if (storage_is_borrowed()) {
+        // Leave the borrowed storage as it is and move to a block of our own.
+        grown = static_cast<char*>(std::malloc(size_t(grown_capacity) + 1));
+        if (!grown) return false;
+        std::memcpy(grown, text_, size_t(length_) + 1);
+    } else {
+        const bool was_empty = text_ == nullptr;
+        grown = static_cast<char*>(std::realloc(text_, size_t(grown_capacity) + 1));
+        if (!grown) return false;
+        if (was_empty) grown[0] = '\0';
+    }
     text_ = grown;
-    capacity_ = int32_t(capacity);
+    capacity_ = int32_t(grown_capacity);
     return true;
 }
 

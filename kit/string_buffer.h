@@ -64,6 +64,10 @@ public:
         return *this;
     }
     growable_string(growable_string&& other) noexcept;
+    // A text of `length` bytes (and a NUL) in `storage` that someone else keeps, such as a
+    // block shared by many texts: it is changed in place while it fits, moves to a block of its
+    // own the first time it must grow, and is never freed here.
+    static growable_string in_storage(char* storage, int32_t length);
     growable_string& operator=(growable_string&& other) noexcept;
     ~growable_string();
 
@@ -84,9 +88,14 @@ public:
 private:
     bool grow_to(int64_t needed);
 
+    // The bytes of text the storage holds, not counting the NUL. Storage kept by someone else
+    // is marked by a negative value, ~capacity, so that the object stays three words long.
+    bool storage_is_borrowed() const { return capacity_ < 0; }
+    int32_t capacity() const { return capacity_ < 0 ? ~capacity_ : capacity_; }
+
     char* text_ = nullptr;
     int32_t length_ = 0;
-    int32_t capacity_ = 0;  // bytes of text the storage holds, not counting the NUL
+    int32_t capacity_ = 0;
 };
 
 // Answers how many bytes of `text` count under `max_length` (-1: up to the first NUL).

@@ -90,3 +90,26 @@ TEST(string_buffer, appends_numbers_and_characters) {
 
 }  // namespace
 }  // namespace vantory
+
+namespace vantory {
+namespace {
+
+TEST(string_buffer, a_text_in_borrowed_storage_changes_in_place_and_moves_out_to_grow) {
+    char storage[] = "abcdef\0XYZ";
+    {
+        growable_string text = growable_string::in_storage(storage, 6);
+        text.truncate(3);
+        text.append("d");  // fits: written in place
+        EXPECT_EQ(text.get_text(), storage);
+        EXPECT_STREQ(storage, "abcd");
+        text.append(" and much more than fits");  // moves to a block of its own
+        EXPECT_NE(text.get_text(), storage);
+        EXPECT_STREQ(text.get_text(), "abcd and much more than fits");
+        growable_string moved = std::move(text);
+        EXPECT_STREQ(moved.get_text(), "abcd and much more than fits");
+    }  // the borrowed storage is never freed (ASan would say so)
+    EXPECT_STREQ(storage + 7, "XYZ");  // and nothing past it was touched
+}
+
+}  // namespace
+}  // namespace vantory
