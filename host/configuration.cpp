@@ -11,7 +11,7 @@ uint32_t read_little_endian_32(const uint8_t* bytes) {
 }  // namespace
 
 configuration_reader::configuration_reader(const void* data, uint32_t size)
-    : position_(static_cast<const uint8_t*>(data)), remaining_(size) {}
+    : position_(static_cast<const uint8_t*>(data)), remaining_(data ? size : 0) {}
 
 bool configuration_reader::next(configuration_record& record) {
     // Every length is compared with what remains before anything is added to a position, so

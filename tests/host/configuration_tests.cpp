@@ -65,5 +65,11 @@ TEST(configuration_reader_test, reads_whole_records_and_stops_at_one_that_does_n
     }
 }
 
+TEST(configuration_reader_test, no_data_is_an_empty_blob_whatever_its_size) {
+    configuration_reader reader(nullptr, 64);
+    configuration_record record;
+    EXPECT_FALSE(reader.next(record));
+}
+
 }  // namespace
 }  // namespace vantory
