@@ -64,7 +64,7 @@ bool output_menu_commands::get_display_info_ex(int32_t index, uint32_t, string_b
     display_name.replace(path.get_text() + last_slash + 1);
     uint32_t word = is_item_marked(index) ? 1u : 0u;
     if (is_item_inactive(index)) word |= 6u;
-    *flags = word;
+    if (flags) *flags = word;
     return true;
 }
 
