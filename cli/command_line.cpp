@@ -17,11 +17,13 @@ const char* help_text() {
 
 Options:
   --format NAME          the output command, e.g. --format html or --format "Plain Text"
-  -o PATH, --output PATH the file to write; "-" writes to standard output.
-                         Without it, a terminal is asked for a file name.
+                         or --format 1 (its position in `vantory formats`, from 0)
+  -o PATH, --output PATH the file to write, e.g. -o playlist.html; -o - writes to
+                         standard output. Without it, a terminal is asked for a file name.
   --display-format SPEC  the title format for formats without their own, e.g.
                          --display-format '%artist% - %title%$tab()%_length%'
-  --no-tags              do not read tags of audio files named by playlists
+  --no-tags              keep the playlists' own text: do not read the tags of the audio
+                         files they name, e.g. vantory export --no-tags --format html ...
   --plugin PATH          load one more component, e.g. --plugin ./libmyformat.so
 
 Examples:
