@@ -4,18 +4,6 @@
 
 namespace vantory::player {
 
-namespace {
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-char lower_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 bool line_splitter::next(std::string_view& line) {
     if (done_) return false;
     // A text that ends in a line break has no empty line after it.
@@ -49,24 +37,6 @@ std::size_t line_splitter::line_end() {
     if (line_feed_ == position_) return position_;
     const void* carriage_return = std::memchr(text_.data() + position_, '\r', line_feed_ - position_);
     return carriage_return ? std::size_t(static_cast<const char*>(carriage_return) - text_.data()) : line_feed_;
-}
-
-std::string_view trim_space(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool starts_with_no_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
-}
-
-bool equal_no_case(std::string_view first, std::string_view second) {
-    if (first.size() != second.size()) return false;
-    for (std::size_t index = 0; index < first.size(); ++index) {
-        if (lower_ascii(first[index]) != lower_ascii(second[index])) return false;
-    }
-    return true;
 }
 
 }  // namespace vantory::player

@@ -30,12 +30,30 @@ private:
 };
 
 // Answers `text` without the ASCII white space (space, tab, CR, LF, VT, FF) around it.
-std::string_view trim_space(std::string_view text);
-
-// Answers whether `text` starts with `prefix`, ASCII letters compared without case.
-bool starts_with_no_case(std::string_view text, std::string_view prefix);
+inline std::string_view trim_space(std::string_view text) {
+    // Inline: readers trim every line and field, and the call would cost more than the work.
+    const auto is_space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    return text;
+}
 
 // Answers whether `first` and `second` are equal, ASCII letters compared without case.
-bool equal_no_case(std::string_view first, std::string_view second);
+inline bool equal_no_case(std::string_view first, std::string_view second) {
+    // Inline, like trim_space: readers compare every directive line with a few short names.
+    const auto lower_ascii = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (first.size() != second.size()) return false;
+    for (std::size_t index = 0; index < first.size(); ++index) {
+        if (lower_ascii(first[index]) != lower_ascii(second[index])) return false;
+    }
+    return true;
+}
+
+// Answers whether `text` starts with `prefix`, ASCII letters compared without case.
+inline bool starts_with_no_case(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
+}
 
 }  // namespace vantory::player
