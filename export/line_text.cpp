@@ -1,26 +1,35 @@
 #include "export/line_text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace vantory {
 
-void strip_color_codes(const char* text, string_buffer& out) {
-    // Collect into a text of our own first: `text` may be `out`'s own storage.
-    growable_string kept;
-    const char* run = text;
-    for (;;) {
-        const char* mark = std::strchr(run, color_code_mark);
-        if (!mark) {
-            kept.append(run, -1);
-            break;
-        }
-        kept.append_bytes(run, int32_t(mark - run));
-        const char* close = std::strchr(mark + 1, color_code_mark);
+text_bytes visible_bytes(const char* text, int32_t length, growable_string& scratch) {
+    length = bounded_length(text, length);
+    const char* end = text + length;
+    // The usual line holds no mark: nothing to take out, nothing to copy.
+    if (!std::memchr(text, color_code_mark, std::size_t(length))) return {text, length};
+
+    scratch.clear();
+    for (const char* run = text;;) {
+        const auto* mark = static_cast<const char*>(std::memchr(run, color_code_mark, std::size_t(end - run)));
+        if (!scratch.append_bytes(run, int32_t((mark ? mark : end) - run))) return {nullptr, 0};
+        if (!mark) break;
+        const void* close = std::memchr(mark + 1, color_code_mark, std::size_t(end - mark - 1));
         if (!close) break;  // an unclosed span runs to the end of the text
-        run = close + 1;
+        run = static_cast<const char*>(close) + 1;
     }
-    out.set(kept.get_text(), kept.get_length());
+    return {scratch.get_text(), scratch.get_length()};
+}
+
+void strip_color_codes(const char* text, string_buffer& out) {
+    growable_string scratch;  // `text` may be `out`'s own storage: the copy is made apart
+    const text_bytes visible = visible_bytes(text, -1, scratch);
+    if (!visible.text) return;
+    if (visible.text == out.get_text() && visible.length == out.get_length()) return;  // already so
+    out.set(visible.text, visible.length);
 }
 
 int32_t visible_width(const char* text) {

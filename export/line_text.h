@@ -13,8 +13,20 @@ namespace vantory {
 constexpr char color_code_mark = '\x03';
 
 // Empties `out`, then appends every byte of the NUL-terminated `text` outside colour-code
-// spans, in order. Does not decode UTF-8. `text` may be `out`'s own text.
+// spans, in order. Does not decode UTF-8. `text` may be `out`'s own text. When memory runs
+// out, `out` is left as it was.
 void strip_color_codes(const char* text, string_buffer& out);
+
+struct text_bytes {
+    const char* text;  // null when memory ran out
+    int32_t length;
+};
+
+// Answers the bytes of `text` (its first `length` bytes, up to its first NUL; -1: all of it)
+// outside colour-code spans, the bytes `strip_color_codes` keeps: `text` itself when it holds
+// no span, else a copy made in `scratch`. Valid while neither changes. Lets a caller leave its
+// line untouched when memory runs out.
+text_bytes visible_bytes(const char* text, int32_t length, growable_string& scratch);
 
 // Answers the characters of `text` before its end or first undecodable sequence, less the
 // bytes of the colour-code spans among them (so multi-byte characters inside spans can make

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "export/line_text.h"
 #include "formats/html_escape.h"
 #include "formats/playlist_statistics.h"
-#include "formats/visible_bytes.h"
 #include "host/host_services.h"
 
 namespace vantory {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "formats/visible_bytes.h"
+#include "export/line_text.h"
 #include "kit/string_buffer.h"
 #include "kit/utf8.h"
 
