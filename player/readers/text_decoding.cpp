@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "player/strict_utf8.h"
+
 namespace vantory::player {
 
 namespace {
@@ -51,37 +53,6 @@ struct replacement_tally {
     }
 };
 
-// Answers the length of the well-formed UTF-8 sequence at `text[0]`, or, when there is none,
-// minus the length of its maximal ill-formed part (at least one byte).
-int utf8_sequence_length(const unsigned char* text, std::size_t available) {
-    const unsigned char lead = text[0];
-    if (lead < 0x80) return 1;
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int index = 1; index < length; ++index) {
-        if (static_cast<std::size_t>(index) >= available) return -index;
-        const unsigned char byte = text[index];
-        const unsigned char min = index == 1 ? low : 0x80;
-        const unsigned char max = index == 1 ? high : 0xBF;
-        if (byte < min || byte > max) return -index;
-    }
-    return length;
-}
-
 uint32_t windows_1252_value(unsigned char byte) {
     // 0x80..0x9F; zero marks the five bytes the code page leaves undefined.
     static constexpr uint16_t high_controls[32] = {
@@ -106,7 +77,7 @@ std::string repair_utf8_counting(std::string_view bytes, replacement_tally& tall
         out.append(bytes.data() + index, run - index);
         index = run;
         if (index == bytes.size()) break;
-        const int length = utf8_sequence_length(data + index, bytes.size() - index);
+        const int length = strict_utf8_length(data + index, bytes.size() - index);
         if (length < 0 || data[index] == 0) {
             tally.add(out, lines.line());
             index += length < 0 ? static_cast<std::size_t>(-length) : 1;
@@ -184,7 +155,7 @@ bool is_valid_utf8(std::string_view bytes) {
             ++index;
             continue;
         }
-        const int length = utf8_sequence_length(data + index, bytes.size() - index);
+        const int length = strict_utf8_length(data + index, bytes.size() - index);
         if (length < 0) return false;
         index += static_cast<std::size_t>(length);
     }

@@ -1,5 +1,7 @@
 #include "player/title_format/utf8_text.h"
 
+#include "player/strict_utf8.h"
+
 namespace vantory::player::utf8_text {
 namespace {
 
@@ -52,36 +54,12 @@ bool starts_word_after(uint32_t previous) {
 }  // namespace
 
 decoded_char decode_at(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const decoded_char lone{lead, 1, false};
-    if (lead < 0x80) return {lead, 1, true};
-    uint32_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return lone;
-    }
-    if (text.size() - at < length) return lone;
-    const unsigned char second = byte(at + 1);
-    if (second < low || second > high) return lone;
-    uint32_t value = lead & (0xFFu >> (length + 1));
-    for (uint32_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(at + i);
-        if (!is_continuation(next)) return lone;
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    return {value, length, true};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    const int length = strict_utf8_length(bytes, text.size() - at);
+    if (length < 0) return {bytes[0], 1, false};
+    uint32_t value = bytes[0] & (0xFFu >> (length == 1 ? 1 : length + 1));
+    for (int i = 1; i < length; ++i) value = (value << 6) | (bytes[i] & 0x3Fu);
+    return {value, uint32_t(length), true};
 }
 
 std::size_t count_chars(std::string_view text) {
