@@ -31,6 +31,12 @@ e.mp3
 f.mp3
 #EXTINF:1,1,000 Miles
 g.mp3
+#EXTINF:2,Jay-Z - Song
+h.mp3
+#EXTINF:3,Guns N' Roses - Sweet Child o' Mine - Live
+i.mp3
+#EXTINF:4,Twenty-One
+j.mp3
 #EXTINF:5,Dangling
 )");
     EXPECT_EQ(load_and_dump(list, folder.path()), R"(#1 a.flac
@@ -62,7 +68,21 @@ g.mp3
   resolved $DIR/g.mp3
   length 1
   title 1,000 Miles
-warning $DIR/list.m3u:21: directives ignored: no location follows them
+#9 h.mp3
+  resolved $DIR/h.mp3
+  length 2
+  artist Jay-Z
+  title Song
+#10 i.mp3
+  resolved $DIR/i.mp3
+  length 3
+  artist Guns N' Roses
+  title Sweet Child o' Mine - Live
+#11 j.mp3
+  resolved $DIR/j.mp3
+  length 4
+  title Twenty-One
+warning $DIR/list.m3u:27: directives ignored: no location follows them
 )");
 }
 
