@@ -149,14 +149,19 @@ TEST(title_format_hostile, output_is_bounded_and_ends_on_a_character) {
 TEST(title_format_hostile, searches_stay_linear) {
     // A naive search would compare 200000 bytes at each of 300000 places.
     const std::string needle = "$repeat(a,200000)b";
-    const char* shapes[] = {"$len($replace($repeat(a,500000),%s,x))", "$strstr($repeat(a,500000),%s)"};
-    for (const char* shape : shapes) {
-        std::string script = shape;
+    const struct {
+        const char* shape;
+        const char* expected;
+    } rows[] = {
+        {"$len($replace($repeat(a,500000),%s,x))", "500000"},  // nothing replaced
+        {"$strstr($repeat(a,500000),%s)", "0"},                 // not found
+    };
+    for (const auto& row : rows) {
+        std::string script = row.shape;
         script.replace(script.find("%s"), 2, needle);
         const auto started = std::chrono::steady_clock::now();
-        const std::string out = run(compile_title_format(script));
-        EXPECT_TRUE(out == "500000" || out == "0") << out;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << shape;
+        EXPECT_EQ(run(compile_title_format(script)), row.expected) << row.shape;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << row.shape;
     }
     EXPECT_EQ(run(compile_title_format("$replace($repeat(ab,20)c$repeat(ab,20)c,$repeat(ab,20)c,+)")), "++");
     EXPECT_EQ(run(compile_title_format("$strstr(€$repeat(ab,20)abc,$repeat(ab,20)c)")), "4");
@@ -178,7 +183,7 @@ TEST(title_format_hostile, invalid_utf8_counts_byte_by_byte_and_is_kept) {
         {"$upper(%overlong%x)", "\xc0\xaf\xed\xa0\x80X"},
         {"$pad(%bad%,4,\xff)", "\xe2\x82\xac\xe2\x82\xff"},
         {"$strstr(%overlong%é,é)", "6"},
-        {"$stricmp(%bad%,%bad%)$if($stricmp(\xe2,\xe3),y,n)", "n"},
+        {"$if($stricmp(%bad%,%bad%),y,n)$if($stricmp(\xe2,\xe3),y,n)", "yn"},
     };
     for (const auto& each : rows) {
         EXPECT_EQ(run(compile_title_format(each.script), entry), each.expected) << each.script;
