@@ -23,6 +23,13 @@ std::string record(const std::string& name, const std::string& data) {
 
 using records = std::vector<std::pair<std::string, std::string>>;
 
+// Keeps the bytes the component writes.
+class byte_sink final : public config_writer {
+public:
+    void write(const void* data, uint32_t length) override { bytes.append(static_cast<const char*>(data), length); }
+    std::string bytes;
+};
+
 // Reads a blob held in storage of exactly its size, so a read past the end is a sanitizer error.
 records read_all(const std::string& blob) {
     const std::vector<uint8_t> storage(blob.begin(), blob.end());
@@ -34,7 +41,11 @@ records read_all(const std::string& blob) {
                           std::string(reinterpret_cast<const char*>(next.data), next.data_size));
     }
     EXPECT_FALSE(reader.next(next)) << "the walk goes on after it stopped";
+    // No record names a variable of the component: reading the blob leaves nothing to write.
     read_configuration(storage.data(), uint32_t(storage.size()));
+    byte_sink written;
+    write_configuration(written);
+    EXPECT_EQ(written.bytes, "") << "reading the blob changed what the component writes";
     return seen;
 }
 
