@@ -1,8 +1,6 @@
 // Audio files and folders, with fixtures made by sox and metaflac at test time.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -203,19 +201,16 @@ TEST_F(audio_files, folder_walk_survives_link_loops_and_locked_folders) {
     std::filesystem::create_directory_symlink(folder / "t", folder / "t/loop");
     std::filesystem::create_symlink(folder / "t/one.flac", folder / "t/link.flac");
     std::filesystem::permissions(folder / "t/locked", std::filesystem::perms::none);
-    const bool locks_hold = geteuid() != 0;  // root reads the locked folder all the same
-    const std::string locked = locks_hold ? "" : R"(#2 $DIR/t/locked/two.flac
-  resolved $DIR/t/locked/two.flac
-  length 1
-)";
-    const std::string last = locks_hold ? "#2" : "#3";
-    EXPECT_EQ(load_and_dump(folder / "t", folder.path()), R"(#1 $DIR/t/link.flac
+    const testing::dumped_load result = testing::load_and_dump_unprivileged(folder, {folder / "t"});
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.text, R"(#1 $DIR/t/link.flac
   resolved $DIR/t/link.flac
   length 1
-)" + locked + last + R"( $DIR/t/one.flac
+#2 $DIR/t/one.flac
   resolved $DIR/t/one.flac
   length 1
-)" + (locks_hold ? "warning $DIR/t/locked: folder not read further: Permission denied\n" : ""));
+warning $DIR/t/locked: folder not read further: Permission denied
+)");
 }
 
 TEST(audio_files_unsupported, folders_and_audio_files_say_why) {

@@ -1,7 +1,6 @@
 // Hostile and broken inputs: nothing crashes or hangs, nothing is lost without a word.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -102,13 +101,12 @@ error $DIR/empty.pls: not a PLS playlist: it has no [playlist] section
 }
 
 TEST(bad_input, unreadable_playlist) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     temp_folder folder;
     const std::string list = folder.write("locked.m3u", "a.mp3\n");
     chmod(list.c_str(), 0);
-    const testing::load_result result = testing::load({list});
+    const testing::dumped_load result = testing::load_and_dump_unprivileged(folder, {list});
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(testing::dump(result, folder.path()), "error $DIR/locked.m3u: cannot open: Permission denied\n");
+    EXPECT_EQ(result.text, "error $DIR/locked.m3u: cannot open: Permission denied\n");
 }
 
 TEST(bad_input, empty_and_blank_playlists_are_just_empty) {

@@ -1,7 +1,13 @@
 #include "reader_test_support.h"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -78,6 +84,55 @@ std::string dump(const load_result& result, const std::string& folder) {
 
 std::string load_and_dump(const std::string& path, const std::string& folder, const load_options& options) {
     return dump(load({path}, options), folder);
+}
+
+dumped_load load_and_dump_unprivileged(const temp_folder& folder, const std::vector<std::string>& inputs,
+                                       const load_options& options) {
+    if (geteuid() != 0) {
+        const load_result result = load(inputs, options);
+        return {result.ok, dump(result, folder.path())};
+    }
+    constexpr uid_t nobody = 65534;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        close(ends[0]);
+        std::string text;
+        int status = 3;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0 || geteuid() == 0) {
+            text = "cannot become user 65534: " + std::string(std::strerror(errno)) + "\n";
+        } else {
+            const load_result result = load(inputs, options);
+            text = dump(result, folder.path());
+            status = result.ok ? 0 : 1;
+        }
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t written = ::write(ends[1], text.data() + at, text.size() - at);
+            if (written <= 0) _exit(4);
+            at += std::size_t(written);
+        }
+        _exit(status);
+    }
+    close(ends[1]);
+    dumped_load answer;
+    char buffer[4096];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        answer.text.append(buffer, std::size_t(got));
+    }
+    close(ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    answer.ok = code == 0;
+    if (code != 0 && code != 1) answer.text += "(the unprivileged load ended with status " + std::to_string(code) + ")\n";
+    return answer;
 }
 
 bool have_program(const char* name) {

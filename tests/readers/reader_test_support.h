@@ -50,6 +50,19 @@ std::string dump(const load_result& result, const std::string& folder);
 // Loads the single input `path` and dumps the result, relative to `folder`.
 std::string load_and_dump(const std::string& path, const std::string& folder, const load_options& options = {});
 
+struct dumped_load {
+    bool ok = false;
+    std::string text;  // as `dump` shows the result
+};
+
+// Loads `inputs` as a user without privileges and dumps the result relative to `folder`, so
+// that file modes deny what they deny to users. Run as root, the load runs in a child process
+// that has become user and group 65534 (nobody) with no supplementary groups; `folder` is
+// opened to that user first (what it holds keeps its own modes), and `options.progress` is
+// called in the child. When the child cannot give up root, `text` says why.
+dumped_load load_and_dump_unprivileged(const temp_folder& folder, const std::vector<std::string>& inputs,
+                                       const load_options& options = {});
+
 // Answers whether the shell finds the program `name`.
 bool have_program(const char* name);
 // Runs `command` through the shell; answers whether it exited with status 0.
