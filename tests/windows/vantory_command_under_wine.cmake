@@ -3,7 +3,8 @@
 # file of the command's tests byte for byte, at Windows paths too; a path it cannot open gives
 # the message with the path as given, and leaves nothing behind.
 # Arguments: WINE_RUN (the emulator, a list), COMMAND (vantory.exe), EXAMPLES, GOLDEN (the
-# folder of golden files), WORK (a scratch folder), MARKDOWN_PLUGIN (the example plug-in).
+# folder of golden files), WORK (a scratch folder), MARKDOWN_PLUGIN (the example plug-in),
+# WITH_XSPF and WITH_TAGLIB (the build's options: what it cannot read says so).
 cmake_minimum_required(VERSION 3.25)
 
 # Wine shows the Linux file system as drive Z:.
@@ -80,6 +81,28 @@ expect_golden(examples.html "${WORK}/out/long.html"
               export --format html -o "\\\\?\\${out_folder}\\long.html" "${playlist}")
 expect_golden(examples.html "${WORK}/out/${non_ascii}/relative.html"
               export --format html -o "${non_ascii}\\relative.html" "${playlist}")
+
+# Inputs that a build without pugixml or TagLib cannot read: each is named with the reason,
+# and the run fails without writing.
+file(WRITE "${WORK}/out/list.xspf" "<playlist/>")
+file(MAKE_DIRECTORY "${WORK}/out/music")
+set(unreadable)
+if(NOT WITH_XSPF)
+  list(APPEND unreadable "list.xspf: XSPF playlists cannot be read: this build has no XML support")
+endif()
+if(NOT WITH_TAGLIB)
+  list(APPEND unreadable "music: folders cannot be read: this build reads no audio files")
+endif()
+foreach(expected ${unreadable})
+  string(REGEX REPLACE ":.*" "" input "${expected}")
+  vantory(export --format html -o unread.html "${input}")
+  string(FIND "${err}" "${expected}" at)
+  if(NOT status EQUAL 1 OR at LESS 0 OR EXISTS "${WORK}/out/unread.html")
+    message(SEND_ERROR "vantory export ${input}\n  exit status ${status} (expected 1), standard error:\n"
+                       "${err}\n  expected it to hold: ${expected}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}/out/list.xspf" "${WORK}/out/music" "${WORK}/out/unread.html")
 
 # Paths that cannot be opened: the one message, the path exactly as given, and no file left
 # behind.
