@@ -32,6 +32,12 @@ std::string quoted(const std::string& argument) {
     return out + "'";
 }
 
+// Whether `err` holds a report of a sanitizer (address, leak, thread or undefined behaviour),
+// which a sanitizer build of the command prints before it stops.
+bool has_sanitizer_report(const std::string& err) {
+    return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
+}
+
 struct run_result {
     int status;
     std::string out;
@@ -143,6 +149,7 @@ TEST_F(vantory_command, bad_input_is_named_and_nothing_is_written) {
         const run_result result = run(row.arguments);
         EXPECT_EQ(result.status, row.status) << row.arguments.back() << ": " << result.err;
         EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
+        EXPECT_FALSE(has_sanitizer_report(result.err)) << result.err;
         EXPECT_EQ(read_file(folder / "out.html"), "earlier export") << row.arguments.back();
         EXPECT_EQ(files_left(), (std::vector<std::string>{"broken.xspf", "good.m3u", "no-section.pls", "out.html"}));
     }
