@@ -17,6 +17,7 @@ constexpr special_field_name special_field_names[] = {
     {"_length", special_field::length},
     {"_length_seconds", special_field::length_seconds},
     {"_path", special_field::path},
+    {"_location", special_field::location},
     {"_filename", special_field::filename},
     {"_filename_ext", special_field::filename_ext},
     {"_directoryname", special_field::directoryname},
@@ -99,6 +100,9 @@ bool special_field_text(special_field field, const title_format_context& context
         return true;
     case special_field::path:
         text = entry.location;
+        return true;
+    case special_field::location:
+        text = file_location(entry);
         return true;
     case special_field::filename:
         text = path_parts::file_stem(file_location(entry));

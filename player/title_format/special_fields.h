@@ -11,6 +11,7 @@ enum class special_field : uint8_t {
     length,
     length_seconds,
     path,
+    location,
     filename,
     filename_ext,
     directoryname,

@@ -41,7 +41,8 @@
 //
 // Special fields: %_length% (m:ss, h:mm:ss from one hour, seconds rounded down; absent when the
 // length is unknown), %_length_seconds% (absent when unknown), %_path% (the location as
-// written), %_filename% (no extension), %_filename_ext%, %_directoryname%, %_playlist_number%
+// written), %_location% (where the entry is: the absolute, clean local path or the URL, as the
+// player resolved it), %_filename% (no extension), %_filename_ext%, %_directoryname%, %_playlist_number%
 // (zero-padded to the digit count of the total) and %_playlist_total% (both absent outside a
 // playlist). File parts come from the resolved location, or the written one when that is empty.
 //

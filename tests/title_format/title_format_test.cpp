@@ -186,6 +186,7 @@ TEST(title_format, special_fields) {
         {"%_length%", "4:05", true},
         {"%_length_seconds%", "245", true},
         {"%_path%", "../Folder/x.y.flac", true},
+        {"%_location%", "/music/Folder/x.y.flac", true},
         {"%_filename%", "x.y", true},
         {"%_filename_ext%", "x.y.flac", true},
         {"%_directoryname%", "Folder", true},
