@@ -4,14 +4,14 @@ namespace vantory::cli {
 
 const char* help_text() {
     return R"(Usage:
-  vantory formats [--plugin PATH]...
+  vantory formats [--no-extras] [--plugin PATH]...
       List the output commands: menu path, a tab, description.
   vantory export --format NAME [-o PATH] [--display-format SPEC] [--no-tags]
-                 [--plugin PATH]... INPUT...
+                 [--no-extras] [--plugin PATH]... INPUT...
       Build a playlist from the inputs (M3U, M3U8, PLS, XSPF playlists, audio files,
       folders) and write it with the output command whose shown name is NAME
       (case-insensitive) or whose 0-based index is NAME.
-  vantory about [--plugin PATH]...
+  vantory about [--no-extras] [--plugin PATH]...
       Show the loaded components' name, version, about text and module file.
   vantory --help | --version
 
@@ -24,16 +24,21 @@ Options:
                          --display-format '%artist% - %title%$tab()%_length%'
   --no-tags              keep the playlists' own text: do not read the tags of the audio
                          files they name, e.g. vantory export --no-tags --format html ...
+  --no-extras            load the main component only, not the other components of the
+                         components folder, e.g. vantory formats --no-extras
   --plugin PATH          load one more component, e.g. --plugin ./libmyformat.so
 
 Examples:
   vantory export --format html -o playlist.html music.m3u8
   vantory export --format "plain text" -o - ~/Music/Album
+  vantory export --format xspf -o playlist.xspf music.m3u8
   vantory formats
 
 Exit status: 0 done, 1 the export or an input failed, 2 usage error, 3 cancelled.
-Environment: VANTORY_COMPONENT names the component library to load instead of the
-default one.
+Components: the main component, then every other component of the components folder
+(lib/vantory/ beside the executable's folder) in name order, then each --plugin.
+Environment: VANTORY_COMPONENT names the main component library to load instead of the
+default one; VANTORY_COMPONENTS_ONLY=main is the same as --no-extras.
 )";
 }
 
@@ -81,6 +86,8 @@ parse_result parse_command_line(const std::vector<std::string>& arguments) {
         } else if (argument == "--help" || argument == "-h") {
             command.kind = command_kind::help;
             return {command, {}};
+        } else if (argument == "--no-extras") {
+            command.no_extras = true;
         } else if (argument == "--plugin") {
             std::string path;
             if (!value(path)) return fail("--plugin needs a path");

@@ -15,6 +15,7 @@ struct command_line {
     std::optional<std::string> display_format;  // --display-format SPEC
     bool no_tags = false;                       // --no-tags
     std::vector<std::string> plugins;           // --plugin PATH, in order
+    bool no_extras = false;                     // --no-extras: the main component only
     std::vector<std::string> inputs;            // playlists, audio files, folders
 };
 

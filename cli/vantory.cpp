@@ -14,6 +14,7 @@
 #include "cli/platform.h"
 #include "cli/progress_line.h"
 #include "host/version_record.h"
+#include "player/component_folder.h"
 #include "player/component_loader.h"
 #include "player/local_file_system.h"
 #include "player/player_host.h"
@@ -47,19 +48,50 @@ bool file_exists(const std::string& utf8_path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-// The component to load: $VANTORY_COMPONENT, else beside the executable (the build tree),
-// else in the installed library folder.
-std::string default_component() {
+// The components folder: the folder above the executable's, then lib/vantory (the same in the
+// build tree and installed); empty when the executable's folder cannot be told.
+std::string components_folder() {
+    const std::string folder = executable_folder();
+    return folder.empty() ? std::string() : folder + "/../" + VANTORY_COMPONENTS_DIR;
+}
+
+// The main component: $VANTORY_COMPONENT, else the one in the components folder, else the one
+// beside the executable.
+std::string main_component(const std::string& components) {
     if (const char* chosen = std::getenv("VANTORY_COMPONENT"); chosen && *chosen) return chosen;
-#if defined(_WIN32)
-    const std::string file_name = "vantory.dll";
-#else
-    const std::string file_name = "libvantory.so";
-#endif
+    const std::string file_name = player::component_file_name("vantory");
     const std::string folder = executable_folder();
     if (folder.empty()) return file_name;
-    const std::string installed = folder + "/../lib/vantory/" + file_name;
-    return file_exists(folder + "/" + file_name) || !file_exists(installed) ? folder + "/" + file_name : installed;
+    const std::string installed = components + "/" + file_name;
+    const std::string beside = folder + "/" + file_name;
+    return file_exists(installed) || !file_exists(beside) ? installed : beside;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error);
+}
+
+// The libraries to load, in order: the main component; unless only it is wanted, the other
+// components of the components folder in name order; then every --plugin. Answers nothing,
+// after saying why, when VANTORY_COMPONENTS_ONLY holds anything but "main".
+std::optional<std::vector<std::string>> components_to_load(const command_line& command) {
+    const char* only = std::getenv("VANTORY_COMPONENTS_ONLY");
+    const std::string only_text = only ? only : "";
+    if (!only_text.empty() && only_text != "main") {
+        say("VANTORY_COMPONENTS_ONLY is \"" + only_text + "\"; the only value it takes is \"main\"");
+        return std::nullopt;
+    }
+    const std::string components = components_folder();
+    std::vector<std::string> libraries{main_component(components)};
+    if (!command.no_extras && only_text.empty() && !components.empty()) {
+        for (const std::string& other :
+             player::list_component_folder(components, player::component_file_name("vantory"))) {
+            if (!same_file(other, libraries.front())) libraries.push_back(other);
+        }
+    }
+    libraries.insert(libraries.end(), command.plugins.begin(), command.plugins.end());
+    return libraries;
 }
 
 // How the save dialog is answered: by -o, by a prompt on a terminal, or not at all (a cancel).
@@ -112,11 +144,11 @@ public:
     session(const session&) = delete;
     session& operator=(const session&) = delete;
 
-    // Loads the default component, then every plugin; answers false after saying what failed.
-    bool load_components(const std::vector<std::string>& plugins) {
-        std::vector<std::string> libraries{default_component()};
-        libraries.insert(libraries.end(), plugins.begin(), plugins.end());
-        for (const std::string& library : libraries) {
+    // Loads the components of `components_to_load`; answers false after saying what failed.
+    bool load_components(const command_line& command) {
+        const std::optional<std::vector<std::string>> libraries = components_to_load(command);
+        if (!libraries) return false;
+        for (const std::string& library : *libraries) {
             const player::load_result loaded = loader_->load(library);
             if (!loaded) {
                 say(loaded.message);
@@ -150,7 +182,7 @@ private:
 
 int list_formats(const command_line& command) {
     session player;
-    if (!player.load_components(command.plugins)) return player.finish(failed);
+    if (!player.load_components(command)) return player.finish(failed);
     std::string listing;
     for (const output_command& output : list_output_commands(player.services())) {
         listing += output.path + "\t" + output.description + "\n";
@@ -161,7 +193,7 @@ int list_formats(const command_line& command) {
 
 int show_about(const command_line& command) {
     session player;
-    if (!player.load_components(command.plugins)) return player.finish(failed);
+    if (!player.load_components(command)) return player.finish(failed);
     std::string listing;
     for (int32_t n = 0;; ++n) {
         service_holder<version_record> record(
@@ -193,7 +225,7 @@ int export_playlist(const command_line& command) {
     }
 
     session player;
-    if (!player.load_components(command.plugins)) return player.finish(failed);
+    if (!player.load_components(command)) return player.finish(failed);
     const std::vector<output_command> commands = list_output_commands(player.services());
     const std::optional<output_command> chosen = find_output_command(commands, command.format);
     if (!chosen) {

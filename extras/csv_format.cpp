@@ -1,0 +1,95 @@
+// CSV (RFC 4180): a header row, then one record per entry: number, artist, title, album,
+// track, disc, length (h:mm:ss), seconds, path. Fields holding a comma or a quote are quoted,
+// quotes doubled; an unknown field is empty. UTF-8 without byte-order mark, CR LF line ends.
+#include <cmath>
+
+#include "extras/extras_format.h"
+
+namespace vantory::extras {
+
+namespace {
+
+void append_csv_field(const char* text, int32_t length, string_buffer& out) {
+    bool quote = false;
+    for (int32_t at = 0; at < length && !quote; ++at) {
+        quote = text[at] == ',' || text[at] == '"' || text[at] == '\r' || text[at] == '\n';
+    }
+    if (!quote) {
+        out.append(text, length);
+        return;
+    }
+    out.append("\"");
+    const char* run = text;
+    for (const char* at = text; at < text + length; ++at) {
+        if (*at != '"') continue;
+        out.append(run, int32_t(at + 1 - run));  // the quote, then its double
+        run = at;
+    }
+    out.append(run, int32_t(text + length - run));
+    out.append("\"");
+}
+
+// The number alone when the text starts with one ("3" of "3/12"), else the text as it is.
+void append_number_field(const field_text& text, string_buffer& out) {
+    growable_string number;
+    if (leading_number(text, number)) {
+        out.append(number.get_text(), number.get_length());
+    } else {
+        append_csv_field(text.text, text.length, out);
+    }
+}
+
+class csv_format : public extras_format {
+public:
+    void get_name(string_buffer& out) override { out.replace("CSV"); }
+    bool get_description(string_buffer& out) override {
+        out.replace("Outputs your playlist as a spreadsheet table (comma-separated values)");
+        return true;
+    }
+    void get_file_types(string_buffer& out) override { out.replace("CSV File|*.csv"); }
+    bool get_header(string_buffer& out) override {
+        out.replace("number,artist,title,album,track,disc,length,seconds,path\r\n");
+        return true;
+    }
+    bool get_footer(string_buffer&) override { return false; }
+    void format_line(string_buffer& line, int32_t, int32_t) override {
+        const int64_t number = ++entries_;
+        rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
+            const auto text = [&out, &fields](entry_field field) {
+                append_csv_field(fields[field].text, fields[field].length, out);
+                out.append(",");
+            };
+            out.append_decimal(number);
+            out.append(",");
+            text(entry_field::artist);
+            text(entry_field::title);
+            text(entry_field::album);
+            append_number_field(fields[entry_field::track_number], out);
+            out.append(",");
+            append_number_field(fields[entry_field::disc_number], out);
+            out.append(",");
+            const double seconds = fields.seconds();
+            if (!std::isnan(seconds)) append_clock(out, seconds, true);
+            out.append(",");
+            if (!std::isnan(seconds)) append_seconds(out, seconds);
+            out.append(",");
+            append_csv_field(fields[entry_field::location].text, fields[entry_field::location].length, out);
+            out.append("\r\n");
+        });
+    }
+
+protected:
+    ~csv_format() = default;
+
+private:
+    int64_t entries_ = 0;
+};
+
+}  // namespace
+
+service_factory& csv_format_factory() {
+    static per_request_factory<csv_format> factory(output_format::id);
+    return factory;
+}
+
+}  // namespace vantory::extras

@@ -1,0 +1,44 @@
+#pragma once
+// What every format of the extras shares: its own title-format spec (extras/entry_fields.h),
+// no other view, and one way of rewriting a line from its fields.
+#include "export/output_format.h"
+#include "extras/entry_fields.h"
+#include "host/service_factory.h"
+
+namespace vantory::extras {
+
+class extras_format : public output_format {
+public:
+    service_base* query(const class_id&) override { return nullptr; }
+    // Answers true with `entry_fields_spec`.
+    bool get_default_format(string_buffer& out) override {
+        out.replace(entry_fields_spec);
+        return true;
+    }
+
+protected:
+    ~extras_format() = default;
+
+    // Rewrites `line` into the text `write(fields, out)` appends to an empty `out`. When the
+    // line cannot be split for want of memory it is left as it was.
+    template <class Write>
+    static void rewrite_line(string_buffer& line, Write&& write) {
+        entry_fields fields;
+        if (!split_entry_fields(line, fields)) return;
+        growable_string out;
+        write(fields, out);
+        line.set(out.get_text(), out.get_length());
+    }
+};
+
+// The factories of the extras' formats, one per format file; each links itself into the
+// component's list on its first call (see extras/extras_entry.cpp for the order).
+service_factory& m3u8_format_factory();
+service_factory& pls_format_factory();
+service_factory& xspf_format_factory();
+service_factory& csv_format_factory();
+service_factory& json_format_factory();
+service_factory& markdown_table_format_factory();
+service_factory& html5_page_format_factory();
+
+}  // namespace vantory::extras

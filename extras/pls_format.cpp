@@ -1,0 +1,70 @@
+// PLS: "[playlist]", then FileN, TitleN ("artist - title") and LengthN (whole seconds, -1 when
+// unknown) per entry, and NumberOfEntries and Version=2 at the end; LF line ends.
+#include "extras/extras_format.h"
+
+namespace vantory::extras {
+
+namespace {
+
+class pls_format : public extras_format {
+public:
+    void get_name(string_buffer& out) override { out.replace("PLS"); }
+    bool get_description(string_buffer& out) override {
+        out.replace("Converts your playlist to a PLS playlist");
+        return true;
+    }
+    void get_file_types(string_buffer& out) override { out.replace("PLS Playlist|*.pls"); }
+    bool get_header(string_buffer& out) override {
+        out.replace("[playlist]\n");
+        return true;
+    }
+    // Called after every line: the count is the number of entries written.
+    bool get_footer(string_buffer& out) override {
+        out.replace("NumberOfEntries=");
+        out.append_decimal(entries_);
+        out.append("\nVersion=2\n");
+        return true;
+    }
+    void format_line(string_buffer& line, int32_t, int32_t) override {
+        const int64_t number = ++entries_;
+        rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
+            const auto key = [&out, number](const char* name) {
+                out.append(name);
+                out.append_decimal(number);
+                out.append("=");
+            };
+            key("File");
+            out.append(fields[entry_field::location].text, fields[entry_field::location].length);
+            out.append("\n");
+            const field_text& artist = fields[entry_field::artist];
+            const field_text& title = fields[entry_field::title];
+            if (!artist.empty() || !title.empty()) {
+                key("Title");
+                if (!artist.empty()) {
+                    out.append(artist.text, artist.length);
+                    if (!title.empty()) out.append(" - ");
+                }
+                out.append(title.text, title.length);
+                out.append("\n");
+            }
+            key("Length");
+            out.append_decimal(whole_seconds(fields.seconds()));
+            out.append("\n");
+        });
+    }
+
+protected:
+    ~pls_format() = default;
+
+private:
+    int64_t entries_ = 0;
+};
+
+}  // namespace
+
+service_factory& pls_format_factory() {
+    static per_request_factory<pls_format> factory(output_format::id);
+    return factory;
+}
+
+}  // namespace vantory::extras
