@@ -17,15 +17,16 @@ namespace {
 constexpr char field_separator = '\x1f';
 constexpr char replacement_character[] = "\xEF\xBF\xBD";
 
-// Whether `text` starts with a sequence every format may carry: valid UTF-8 in its shortest
-// form, no surrogate, nothing above U+10FFFF, not U+FFFE or U+FFFF. Answers its length, or 0.
-int32_t plain_character_length(const char* text) {
+// Answers the length of the UTF-8 sequence in shortest form at the start of `text` (0 when
+// there is none) and whether every format may carry its character: no surrogate, nothing
+// above U+10FFFF, not U+FFFE or U+FFFF.
+int32_t sequence_length(const char* text, bool& allowed) {
     const utf8_sequence sequence = decode_utf8_sequence(text);
     if (sequence.length == 0) return 0;
     char shortest[6];
     if (encode_utf8(sequence.value, shortest) != sequence.length) return 0;
     const uint32_t value = sequence.value;
-    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF) return 0;
+    allowed = value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) && value != 0xFFFE && value != 0xFFFF;
     return sequence.length;
 }
 
@@ -45,13 +46,17 @@ bool append_plain(const char* text, int32_t length, growable_string& out) {
             run = ++at;
             continue;
         }
-        const int32_t sequence = plain_character_length(at);
-        if (sequence > 0 && at + sequence <= end) {
+        bool allowed = false;
+        int32_t sequence = sequence_length(at, allowed);
+        if (sequence > end - at) sequence = 0;
+        if (sequence > 0 && allowed) {
             at += sequence;
             continue;
         }
+        // A character no format may carry is replaced whole, a byte that is no UTF-8 alone.
         if (!flush(at) || !out.append_bytes(replacement_character, 3)) return false;
-        run = ++at;
+        at += sequence > 0 ? sequence : 1;
+        run = at;
     }
     return flush(end);
 }

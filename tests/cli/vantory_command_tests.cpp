@@ -56,8 +56,11 @@ protected:
 
     // Runs vantory in the test's folder with `arguments`, standard input empty, and reference
     // checking on; answers its exit status and what it printed.
-    run_result run(const std::vector<std::string>& arguments) {
-        std::string command = "cd " + quoted(folder.string()) + " && VANTORY_CHECK_REFERENCES=1 " + quoted(VANTORY_COMMAND);
+    // `environment` is more assignments for the shell, `program` another copy of the command.
+    run_result run(const std::vector<std::string>& arguments, const std::string& environment = "",
+                   const std::string& program = VANTORY_COMMAND) {
+        std::string command = "cd " + quoted(folder.string()) + " && VANTORY_CHECK_REFERENCES=1 " + environment +
+                              " " + quoted(program);
         for (const std::string& argument : arguments) command += " " + quoted(argument);
         command += " < /dev/null > stdout.bin 2> stderr.txt";
         const int raw = std::system(command.c_str());
@@ -80,22 +83,69 @@ protected:
     const std::string golden = std::string(VANTORY_TEST_DATA) + "/golden/";
 };
 
+const std::string main_formats =
+    "Playlist/Output/Plain Text\tOutputs your playlist to a text file\n"
+    "Playlist/Output/HTML\tOutput akin to Corvale\n";
+const std::string extras_formats =
+    "Playlist/Output/M3U8\tConverts your playlist to an M3U8 playlist (UTF-8, with lengths and titles)\n"
+    "Playlist/Output/PLS\tConverts your playlist to a PLS playlist\n"
+    "Playlist/Output/XSPF\tConverts your playlist to an XSPF playlist (XML)\n"
+    "Playlist/Output/CSV\tOutputs your playlist as a spreadsheet table (comma-separated values)\n"
+    "Playlist/Output/JSON\tOutputs your playlist as JSON data, one object per track\n"
+    "Playlist/Output/Markdown Table\tOutputs your playlist as a Markdown table\n"
+    "Playlist/Output/HTML5 Page\tOutputs your playlist as a modern web page to share\n";
+
+// The main component, then the extras of the components folder; --no-extras or
+// VANTORY_COMPONENTS_ONLY=main leave them out, VANTORY_COMPONENT only replaces the main one.
 TEST_F(vantory_command, lists_the_output_commands) {
-    const run_result listed = run({"formats"});
-    EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out,
-              "Playlist/Output/Plain Text\tOutputs your playlist to a text file\n"
-              "Playlist/Output/HTML\tOutput akin to Corvale\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string environment;
+        std::string expected;
+    } rows[] = {
+        {{"formats"}, "", main_formats + extras_formats},
+        {{"formats", "--no-extras"}, "", main_formats},
+        {{"formats"}, "VANTORY_COMPONENTS_ONLY=main", main_formats},
+        {{"formats"}, "VANTORY_COMPONENT=" + quoted(VANTORY_MAIN_COMPONENT), main_formats + extras_formats},
+    };
+    for (const auto& row : rows) {
+        const run_result listed = run(row.arguments, row.environment);
+        EXPECT_EQ(listed.status, 0) << row.environment << listed.err;
+        EXPECT_EQ(listed.out, row.expected) << row.environment;
+    }
+    const run_result about = run({"about"});
+    EXPECT_EQ(about.out,
+              "Vantory 1.0.3\n  Output the current playlist in various formats.\n  module: libvantory.so\n"
+              "Vantory Extras 1.0.3\n  Converts the current playlist to M3U8, PLS, XSPF, CSV, JSON and Markdown, "
+              "and makes a modern HTML5 page of it.\n  module: libvantory-extras.so\n");
+    const run_result refused = run({"formats"}, "VANTORY_COMPONENTS_ONLY=extras");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "vantory: VANTORY_COMPONENTS_ONLY is \"extras\"; the only value it takes is \"main\"\n");
 }
 
 #ifdef VANTORY_TEST_PLUGIN
 TEST_F(vantory_command, a_plugin_adds_a_command) {
     const run_result listed = run({"formats", "--plugin", VANTORY_TEST_PLUGIN});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out,
-              "Playlist/Output/Plain Text\tOutputs your playlist to a text file\n"
-              "Playlist/Output/HTML\tOutput akin to Corvale\n"
-              "Playlist/Output/A/B\t\n");
+    EXPECT_EQ(listed.out, main_formats + extras_formats + "Playlist/Output/A/B\t\n");
+}
+
+// A copy of the command beside a components folder of its own: the main component first, then
+// every other library of the folder in name order; other files and hidden ones are left alone.
+TEST_F(vantory_command, loads_its_components_folder_in_name_order) {
+    const fs::path command = folder / "tree" / "bin" / "vantory";
+    const fs::path components = folder / "tree" / VANTORY_COMPONENTS_DIR;
+    fs::create_directories(command.parent_path());
+    fs::create_directories(components);
+    fs::copy_file(VANTORY_COMMAND, command);
+    fs::copy_file(VANTORY_MAIN_COMPONENT, components / "libvantory.so");
+    fs::copy_file(VANTORY_EXTRAS_COMPONENT, components / "libvantory-extras.so");
+    fs::copy_file(VANTORY_TEST_PLUGIN, components / "liba-format.so");
+    write_file(components / "README.txt", "not a component");
+    write_file(components / ".hidden.so", "not loaded");
+    const run_result listed = run({"formats"}, "", command.string());
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, main_formats + "Playlist/Output/A/B\t\n" + extras_formats);
 }
 #endif
 
