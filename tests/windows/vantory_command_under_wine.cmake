@@ -4,7 +4,8 @@
 # the message with the path as given, and leaves nothing behind.
 # Arguments: WINE_RUN (the emulator, a list), COMMAND (vantory.exe), EXAMPLES, GOLDEN (the
 # folder of golden files), WORK (a scratch folder), MARKDOWN_PLUGIN (the example plug-in),
-# WITH_XSPF and WITH_TAGLIB (the build's options: what it cannot read says so).
+# WITH_XSPF and WITH_TAGLIB (the build's options: what it cannot read says so), EXTRAS
+# (tests/extras, with the extras' fixture and golden files).
 cmake_minimum_required(VERSION 3.25)
 
 # Wine shows the Linux file system as drive Z:.
@@ -59,6 +60,26 @@ expect_golden(examples-display-format.txt "${WORK}/stdout.bin" export --format 0
 if(MARKDOWN_PLUGIN)
   expect_golden(examples.md "${WORK}/out/list.md"
                 export --plugin "${MARKDOWN_PLUGIN}" --format markdown -o list.md "${playlist}")
+endif()
+
+# The extras component, loaded from the components folder: each of its formats writes the
+# bytes it writes on Linux (the fixture holds URLs only, which no platform changes).
+if(EXTRAS)
+  windows_path("${EXTRAS}/streams.m3u8" streams)
+  foreach(format "M3U8|m3u8" "PLS|pls" "XSPF|xspf" "CSV|csv" "JSON|json" "Markdown Table|md" "HTML5 Page|html")
+    string(REPLACE "|" ";" format "${format}")
+    list(GET format 0 name)
+    list(GET format 1 extension)
+    vantory(export --format "${name}" -o "streams.${extension}" "${streams}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${EXTRAS}/golden/streams.${extension}"
+                            "${WORK}/out/streams.${extension}"
+                    RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+    if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR differ)
+      message(SEND_ERROR "vantory export --format \"${name}\": exit status ${status}, standard error:\n${err}\n"
+                         "  and streams.${extension} differs from ${EXTRAS}/golden/streams.${extension}")
+    endif()
+    file(REMOVE "${WORK}/out/streams.${extension}")
+  endforeach()
 endif()
 
 file(GLOB goldens RELATIVE "${GOLDEN}" "${GOLDEN}/*")
