@@ -43,21 +43,26 @@ header { margin: 0 4px 20px; }
   text-transform: uppercase;
 }
 h1 { margin: 2px 0 0; font-size: 30px; font-weight: 650; letter-spacing: -.01em; }
+/* Fixed columns: a long title wraps in its own cell instead of widening the page. */
 table {
-  width: 100%; border-collapse: collapse; background: var(--card); border-radius: 12px;
+  width: 100%; table-layout: fixed; border-collapse: collapse; background: var(--card); border-radius: 12px;
   overflow: hidden; box-shadow: 0 1px 2px rgba(0, 0, 0, .06), 0 6px 20px rgba(0, 0, 0, .05);
 }
 th, td {
   padding: 11px 14px; text-align: start; vertical-align: baseline;
   border-bottom: 1px solid var(--line); overflow-wrap: anywhere;
 }
+th.number { width: 3.5rem; }
+th.artist { width: 27%; }
+th.album { width: 23%; }
+th.length { width: 6rem; }
 thead th {
   color: var(--muted); font-size: 12px; font-weight: 600; letter-spacing: .06em;
   text-transform: uppercase;
 }
 tbody tr:nth-child(even) { background: var(--stripe); }
 .number, .length {
-  width: 1%; text-align: end; white-space: nowrap; color: var(--muted);
+  text-align: end; white-space: nowrap; color: var(--muted);
   font-variant-numeric: tabular-nums;
 }
 .title { font-weight: 560; }
@@ -69,6 +74,9 @@ tfoot .total { color: var(--ink); font-weight: 650; }
   main { padding: 20px 10px 32px; }
   h1 { font-size: 24px; }
   th, td { padding: 9px 8px; }
+  th.number { width: 2.5rem; }
+  th.artist { width: 34%; }
+  th.length { width: 5rem; }
   .album { display: none; }
 }
 @media print {
@@ -91,12 +99,12 @@ tfoot .total { color: var(--ink); font-weight: 650; }
 </header>
 <table>
 <thead>
-<tr><th scope="col" class="number">#</th><th scope="col">Title</th><th scope="col">Artist</th><th scope="col" class="album">Album</th><th scope="col" class="length">Length</th></tr>
+<tr><th scope="col" class="number">#</th><th scope="col">Title</th><th scope="col" class="artist">Artist</th><th scope="col" class="album">Album</th><th scope="col" class="length">Length</th></tr>
 </thead>
 <tbody>
 )";
 
-constexpr char page_tail[] = R"(</td></tr>
+constexpr char page_tail[] = R"(</td><td class="album"></td><td class="length"></td></tr>
 </tfoot>
 </table>
 </main>
@@ -135,7 +143,7 @@ public:
     }
     // Called after every line: the statistics are those of the lines written.
     bool get_footer(string_buffer& out) override {
-        out.replace("</tbody>\n<tfoot>\n<tr><td colspan=\"5\"><span class=\"total\">");
+        out.replace("</tbody>\n<tfoot>\n<tr><td colspan=\"3\"><span class=\"total\">");
         append_count(out, entries_, " track", " tracks");
         if (known_ > 0) {
             out.append(", ");
