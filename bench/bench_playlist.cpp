@@ -2,7 +2,7 @@
 
 #include <malloc.h>
 
-#include "host/host_services.h"
+#include "host/host_access.h"
 
 namespace vantory::bench {
 

@@ -3,15 +3,11 @@
 #include <cctype>
 
 #include "host/main_menu_commands.h"
+#include "host/service_lookup.h"
 
 namespace vantory::cli {
 
 namespace {
-
-service_holder<main_menu_commands> menu_provider(host_api& host, int32_t n) {
-    return service_holder<main_menu_commands>(
-        static_cast<main_menu_commands*>(host.create_service(main_menu_commands::id, n)));
-}
 
 bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -26,7 +22,7 @@ bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
 std::vector<output_command> list_output_commands(host_api& host) {
     std::vector<output_command> commands;
     for (int32_t n = 0;; ++n) {
-        service_holder<main_menu_commands> provider = menu_provider(host, n);
+        service_holder<main_menu_commands> provider = create_service<main_menu_commands>(host, n);
         if (!provider) break;
         const int32_t count = provider->get_item_count();
         for (int32_t index = 0; index < count; ++index) {
@@ -60,7 +56,7 @@ std::optional<output_command> find_output_command(const std::vector<output_comma
 }
 
 void execute_output_command(host_api& host, const output_command& command) {
-    service_holder<main_menu_commands> provider = menu_provider(host, command.provider);
+    service_holder<main_menu_commands> provider = create_service<main_menu_commands>(host, command.provider);
     if (provider) provider->execute(command.index, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "cli/output_commands.h"
 #include "cli/platform.h"
 #include "cli/progress_line.h"
+#include "host/service_lookup.h"
 #include "host/version_record.h"
 #include "player/component_folder.h"
 #include "player/component_loader.h"
@@ -196,8 +197,7 @@ int show_about(const command_line& command) {
     if (!player.load_components(command)) return player.finish(failed);
     std::string listing;
     for (int32_t n = 0;; ++n) {
-        service_holder<version_record> record(
-            static_cast<version_record*>(player.services().create_service(version_record::id, n)));
+        service_holder<version_record> record = create_service<version_record>(player.services(), n);
         if (!record) break;
         growable_string name, version, about, module;
         record->get_name(name);

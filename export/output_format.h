@@ -40,8 +40,4 @@ protected:
 };
 static_assert(sizeof(output_format) == sizeof(void*), "an interface is its table pointer only");
 
-// Answers the n-th registered output format as a new reference (the caller releases it), or
-// null when the host knows n or fewer (or n is negative). Releases every format it passes over.
-output_format* find_output_format(int32_t n);
-
 }  // namespace vantory

@@ -2,9 +2,10 @@
 
 #include <cstdarg>
 
+#include "export/find_output_format.h"
 #include "export/line_text.h"
 #include "export/output_format.h"
-#include "host/host_services.h"
+#include "host/host_access.h"
 #include "utf8api/utf8api.h"
 
 namespace vantory {

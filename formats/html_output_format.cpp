@@ -6,7 +6,7 @@
 #include "export/line_text.h"
 #include "formats/html_escape.h"
 #include "formats/playlist_statistics.h"
-#include "host/host_services.h"
+#include "host/host_access.h"
 
 namespace vantory {
 

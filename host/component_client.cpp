@@ -1,6 +1,7 @@
 #include "host/component_client.h"
 
 #include "host/configuration.h"
+#include "host/host_access.h"
 
 namespace vantory {
 

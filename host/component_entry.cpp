@@ -7,6 +7,7 @@
 #include "host/component_client.h"
 #include "host/component_version_record.h"
 #include "host/entry_export.h"
+#include "host/host_access.h"
 #include "host/output_menu_commands.h"
 #include "host/output_preferences_page.h"
 

@@ -1,6 +1,6 @@
 #include "host/component_version_record.h"
 
-#include "host/host_services.h"
+#include "host/host_access.h"
 
 namespace vantory {
 

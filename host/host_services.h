@@ -1,5 +1,6 @@
 #pragma once
 // What the component sees of the host: the service registry and the host services it calls.
+// The component's own access to them is host/host_access.h.
 //
 // Binary contract (see kit/service.h): single inheritance from `service_base` (slots 0 to 2),
 // then the operations in this slot order; `host_api`, `handle_list`, `selection_mask` and
@@ -120,7 +121,10 @@ static_assert(sizeof(playlist_service) == sizeof(void*), "an interface is its ta
 // An open file of a file system service.
 class file_object : public service_base {
 public:
-    // Opens `path` in `mode` (3: create or truncate for writing). Answers whether it did.
+    // The mode of `open` that creates the file, or empties it when it exists, for writing.
+    static constexpr int32_t mode_write = 3;
+
+    // Opens `path` in `mode` (`mode_write`). Answers whether it did.
     virtual bool open(const char* path, int32_t mode) = 0;
     // Writes `length` bytes. Answers false when they were not all taken (disk full, I/O
     // error); every later write then answers false too.
@@ -161,32 +165,5 @@ protected:
     ~message_service() = default;
 };
 static_assert(sizeof(message_service) == sizeof(void*), "an interface is its table pointer only");
-
-// ---- the component's access to the host ----
-
-// The registry the component was given, or null before the entry export was called.
-host_api* current_host();
-void set_current_host(host_api* host);
-
-// The kept `playlist_service` and `track_handle_service` (service 0, created on first use and
-// kept for the library's life); null when the host has none.
-playlist_service* get_playlist_service();
-track_handle_service* get_track_handle_service();
-// Gives back the kept references; the next use creates them anew (for unloading and tests).
-void release_kept_services();
-
-// Answers a file object open for writing (mode 3) at `path`, or null. Walks every
-// `file_system_service`: the first that canonicalizes the path gives the canonical form, the
-// first that claims it creates and opens the file.
-file_object* open_for_writing(const char* path);
-
-// Shows `text` as an error (severity 3) from the component, through a `message_service` made
-// for this message. Does nothing when the host has no message service.
-void show_error(const char* text);
-
-// The component's module path and file name as the host handed them over; empty until then.
-const char* component_path();
-const char* component_file_name();
-void set_module_path(const char* path, const char* file_name);
 
 }  // namespace vantory

@@ -35,7 +35,7 @@ public:
     // Answers null. The argument is ignored.
     virtual service_base* get_item_object(uint32_t reserved) = 0;
     // True: `display_name` holds the name shown for the command and `*flags` its display flags
-    // (1: marked, 6: inactive). False: the command is not shown; both are left untouched.
+    // (`flag_marked`, `flag_inactive`). False: the command is not shown; both are left untouched.
     virtual bool get_display_info_ex(int32_t index, uint32_t param, string_buffer& display_name,
                                      uint32_t* flags, const char* context) = 0;
     // Runs the command on the calling thread and returns when it has finished.
@@ -47,6 +47,10 @@ public:
     virtual bool is_item_marked(int32_t index) = 0;
     virtual bool is_item_inactive(int32_t index) = 0;
     virtual bool is_item_visible(int32_t index) = 0;
+
+    // The display flags of `get_display_info_ex`, or-ed together.
+    static constexpr uint32_t flag_marked = 1;
+    static constexpr uint32_t flag_inactive = 6;
 
     // The class the host registers providers under.
     static constexpr class_id id = {0x1C0802F7, 0xCF24, 0x49EF, {0xB9, 0x14, 0x8B, 0x98, 0x66, 0xF1, 0x97, 0x79}};

@@ -1,8 +1,9 @@
 #include "host/output_menu_commands.h"
 
+#include "export/find_output_format.h"
 #include "export/output_format.h"
 #include "export/run_export.h"
-#include "host/host_services.h"
+#include "host/host_access.h"
 
 namespace vantory {
 
@@ -62,8 +63,8 @@ bool output_menu_commands::get_display_info_ex(int32_t index, uint32_t, string_b
     if (path.is_empty()) return false;
     const int32_t last_slash = path.find_last_byte('/');
     display_name.replace(path.get_text() + last_slash + 1);
-    uint32_t word = is_item_marked(index) ? 1u : 0u;
-    if (is_item_inactive(index)) word |= 6u;
+    uint32_t word = is_item_marked(index) ? flag_marked : 0u;
+    if (is_item_inactive(index)) word |= flag_inactive;
     if (flags) *flags = word;
     return true;
 }

@@ -28,7 +28,7 @@ public:
     bool get_item_description(int32_t index, string_buffer& out) override;
     service_base* get_item_object(uint32_t reserved) override;
     // The shown name is the path after its last "/" (the whole path when it has none); the
-    // flags word is 1 when marked, or-ed with 6 when inactive. Answers false, leaving both
+    // flags word is `flag_marked` when marked, or-ed with `flag_inactive` when inactive. Answers false, leaving both
     // untouched, for an invisible command or one without a path (no such format).
     bool get_display_info_ex(int32_t index, uint32_t param, string_buffer& display_name, uint32_t* flags,
                              const char* context) override;

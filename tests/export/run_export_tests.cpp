@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "export/find_output_format.h"
 #include "export/output_format.h"
 #include "export/run_export.h"
 #include "tests/support/component_fixture.h"

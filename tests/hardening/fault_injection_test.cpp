@@ -14,6 +14,7 @@
 
 #include "export/output_format.h"
 #include "host/entry_export.h"
+#include "host/host_access.h"
 #include "host/service_factory.h"
 #include "player/title_formatting.h"
 #include "tests/hardening/registered_component.h"

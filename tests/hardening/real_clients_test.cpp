@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "export/find_output_format.h"
 #include "export/output_format.h"
 #include "player/title_formatting.h"
 #include "tests/hardening/external_tool.h"

@@ -9,6 +9,7 @@
 #include "export/output_format.h"
 #include "host/main_menu_commands.h"
 #include "host/preferences_node.h"
+#include "host/service_lookup.h"
 #include "host/version_record.h"
 #include "player/component_loader.h"
 #include "player/player_host.h"
@@ -47,8 +48,7 @@ protected:
     }
     // The first component's menu commands, with one reference held by the test.
     service_holder<main_menu_commands> menu() {
-        return service_holder<main_menu_commands>(
-            static_cast<main_menu_commands*>(host.services().create_service(main_menu_commands::id, 0)));
+        return create_service<main_menu_commands>(host.services());
     }
     std::string written(const std::string& path) {
         const auto found = host.files().contents.find(path);
@@ -68,8 +68,7 @@ TEST_F(component_load_test, the_built_component_registers_its_services_and_runs_
     EXPECT_EQ(services.service_count(preferences_node::id), 1);
     EXPECT_EQ(services.service_count(version_record::id), 1);
 
-    service_holder<version_record> version(
-        static_cast<version_record*>(services.create_service(version_record::id, 0)));
+    service_holder<version_record> version = create_service<version_record>(services);
     ASSERT_TRUE(version);
     growable_string file_name;
     version->get_module_file_name(file_name);

@@ -7,6 +7,7 @@
 #include "export/output_format.h"
 #include "host/client_interface.h"
 #include "host/entry_export.h"
+#include "host/host_access.h"
 #include "host/main_menu_commands.h"
 #include "host/preferences_node.h"
 #include "host/version_record.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/main_menu_commands.h"
+#include "host/service_lookup.h"
 #include "player/component_loader.h"
 #include "player/local_file_system.h"
 #include "player/player_host.h"
@@ -57,8 +58,7 @@ protected:
     // Runs menu command `index` (0: Plain Text, 1: HTML) with `path` as the save dialog's answer.
     void run_command(int32_t index, const std::string& path) {
         host.dialog_answer = path;
-        service_holder<main_menu_commands> commands(
-            static_cast<main_menu_commands*>(host.services().create_service(main_menu_commands::id, 0)));
+        service_holder<main_menu_commands> commands = create_service<main_menu_commands>(host.services());
         ASSERT_TRUE(commands);
         commands->execute(index, 0);
     }

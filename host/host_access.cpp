@@ -1,6 +1,10 @@
 // The component's static view of its host: the registry, the kept services and the module
 // names the host handed over.
-#include "host/host_services.h"
+#include "host/host_access.h"
+
+#include <utility>
+
+#include "host/service_lookup.h"
 
 namespace vantory {
 
@@ -22,7 +26,7 @@ host_context& context() {
 template <class Service>
 Service* kept_service(service_holder<Service>& holder) {
     if (!holder && context().host) {
-        holder.reset(static_cast<Service*>(context().host->create_service(Service::id, 0)));
+        holder = create_service<Service>(*context().host);
     }
     return holder.get();
 }
@@ -50,8 +54,7 @@ void set_module_path(const char* path, const char* file_name) {
 void show_error(const char* text) {
     host_api* host = current_host();
     if (!host) return;
-    service_holder<message_service> messages(
-        static_cast<message_service*>(host->create_service(message_service::id, 0)));
+    service_holder<message_service> messages = create_service<message_service>(*host);
     if (messages) messages->show(message_service::severity_error, text, component_file_name());
 }
 
@@ -63,8 +66,7 @@ file_object* open_for_writing(const char* path) {
     service_holder<file_system_service> claimant;
     // First pass: the first service that canonicalizes the path gives its canonical form.
     for (int32_t n = 0;; ++n) {
-        service_holder<file_system_service> service(
-            static_cast<file_system_service*>(host->create_service(file_system_service::id, n)));
+        service_holder<file_system_service> service = create_service<file_system_service>(*host, n);
         if (!service) break;
         if (service->canonicalize(path, canonical) != 0) {
             canonicalized = true;
@@ -74,17 +76,16 @@ file_object* open_for_writing(const char* path) {
     if (!canonicalized) canonical.set(path, -1);
     // Second pass: the first service that claims the canonical path opens it.
     for (int32_t n = 0;; ++n) {
-        service_holder<file_system_service> service(
-            static_cast<file_system_service*>(host->create_service(file_system_service::id, n)));
+        service_holder<file_system_service> service = create_service<file_system_service>(*host, n);
         if (!service) return nullptr;
         if (service->claims_path(canonical.get_text()) != 0) {
-            claimant = static_cast<service_holder<file_system_service>&&>(service);
+            claimant = std::move(service);
             break;
         }
     }
     service_holder<file_object> file(claimant->create_file(canonical.get_text()));
     if (!file) return nullptr;
-    if (!file->open(canonical.get_text(), 3)) {
+    if (!file->open(canonical.get_text(), file_object::mode_write)) {
         file->dispose();
         return nullptr;
     }
