@@ -9,8 +9,7 @@
 #include "bench/bench_playlist.h"
 #include "export/line_text.h"
 #include "export/run_export.h"
-#include "formats/html_output_format.h"
-#include "formats/text_output_format.h"
+#include "formats/built_in_formats.h"
 
 namespace vantory::bench {
 
@@ -22,8 +21,8 @@ const std::size_t entry_counts[] = {1000, 10000, 100000, 1000000};
 output_format* make_format(int kind, lines_probe* probe) {
     switch (kind) {
         case 0: return per_request_object<copy_format>::create(probe);
-        case 1: return per_request_object<text_output_format>::create();
-        default: return per_request_object<html_output_format>::create();
+        case 1: return create_text_output_format();
+        default: return create_html_output_format();
     }
 }
 

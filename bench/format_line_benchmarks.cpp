@@ -4,8 +4,7 @@
 #include <string>
 
 #include "export/line_text.h"
-#include "formats/html_output_format.h"
-#include "formats/text_output_format.h"
+#include "formats/built_in_formats.h"
 
 namespace vantory::bench {
 
@@ -25,8 +24,8 @@ std::string line_of(int kind, std::size_t bytes) {
 
 void format_line_benchmark(benchmark::State& state, int format_kind, int line_kind, std::size_t bytes) {
     output_format* format = format_kind == 0
-                                ? static_cast<output_format*>(per_request_object<text_output_format>::create())
-                                : per_request_object<html_output_format>::create();
+                                ? create_text_output_format()
+                                : create_html_output_format();
     const std::string input = line_of(line_kind, bytes);
     const int32_t width = visible_width(input.c_str());
     growable_string line;

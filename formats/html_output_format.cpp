@@ -1,4 +1,4 @@
-#include "formats/html_output_format.h"
+#include "formats/built_in_formats.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "formats/html_escape.h"
 #include "formats/playlist_statistics.h"
 #include "host/host_access.h"
+#include "kit/string_buffer.h"
 
 namespace vantory {
 
@@ -52,7 +53,42 @@ constexpr int32_t header_capacity =
             sizeof after_minutes + sizeof after_seconds + sizeof before_unknown +
             sizeof after_unknown + sizeof page_list_start) + 7 * 32;
 
+class html_output_format : public output_format {
+public:
+    // Answers null: the format offers no other view.
+    service_base* query(const class_id& id) override;
+    // The buffer receives "HTML".
+    void get_name(string_buffer& out) override;
+    // The buffer receives "Output akin to Corvale"; answers true.
+    bool get_description(string_buffer& out) override;
+    // The buffer receives "HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;*.php5".
+    void get_file_types(string_buffer& out) override;
+    // Answers true with the spec "[%_playlist_number%. ][%artist% - ]$if(%title%,%title%,
+    // %_filename_ext%)[ '('%_length%')']" (one line, no break after the comma).
+    bool get_default_format(string_buffer& out) override;
+    // Answers true with the page's head and the statistics of the active playlist, read from
+    // the host now: entry count, average and total length, and the count of entries of
+    // unknown length (0, below 0, infinite, not a number, or no info) when there are any. The
+    // entry count is read twice: once for the count shown (which also sizes the handle list)
+    // and once, after the lengths, as the average's divisor. An empty playlist's average
+    // reads "0:0"; lengths beyond what the whole numbers can show read as the largest value
+    // shown. Answers false, the buffer untouched, when the host has no playlist or track
+    // handle service or memory cannot be had.
+    bool get_header(string_buffer& out) override;
+    // Answers true with the text that closes the page; it ends in "</html>" without a line end.
+    bool get_footer(string_buffer& out) override;
+    // Rewrites `line`: colour-code spans removed, trailing spaces (0x20 only) cut, "&", ">"
+    // and "<" written as entities (nothing else escaped), then "<br />" and CR LF. The widths
+    // are not used. On memory failure the line is left as it was.
+    void format_line(string_buffer& line, int32_t width, int32_t widest) override;
+
+protected:
+    ~html_output_format() = default;
+};
+
 }  // namespace
+
+output_format* create_html_output_format() noexcept { return per_request_object<html_output_format>::create(); }
 
 service_base* html_output_format::query(const class_id&) { return nullptr; }
 

@@ -1,4 +1,4 @@
-#include "formats/text_output_format.h"
+#include "formats/built_in_formats.h"
 
 #include <cstdint>
 #include <cstddef>
@@ -74,7 +74,35 @@ int32_t write_ending(const char* tail, int32_t length, int32_t padding, char* ou
     return written + 2;
 }
 
+class text_output_format : public output_format {
+public:
+    // Answers null: the format offers no other view.
+    service_base* query(const class_id& id) override;
+    // The buffer receives "Plain Text".
+    void get_name(string_buffer& out) override;
+    // The buffer receives "Outputs your playlist to a text file"; answers true.
+    bool get_description(string_buffer& out) override;
+    // The buffer receives "Text|*.txt".
+    void get_file_types(string_buffer& out) override;
+    // Answers false: entries use the playlist's own display format.
+    bool get_default_format(string_buffer& out) override;
+    // Answers false: no header.
+    bool get_header(string_buffer& out) override;
+    // Answers false: no footer.
+    bool get_footer(string_buffer& out) override;
+    // Rewrites `line`: colour-code spans removed; the text before the last tab unchanged; then
+    // `widest - width` spaces (none when not positive) and one space for that tab; then the
+    // text after it, re-encoded in shortest UTF-8 up to its first undecodable sequence; CR LF.
+    // Without a tab the spaces go at the end. On memory failure the line is left as it was.
+    void format_line(string_buffer& line, int32_t width, int32_t widest) override;
+
+protected:
+    ~text_output_format() = default;
+};
+
 }  // namespace
+
+output_format* create_text_output_format() noexcept { return per_request_object<text_output_format>::create(); }
 
 service_base* text_output_format::query(const class_id&) { return nullptr; }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "export/line_text.h"
-#include "formats/text_output_format.h"
+#include "formats/built_in_formats.h"
 #include "fuzz/fuzz_property.h"
 #include "fuzz/fuzz_text.h"
 
@@ -14,7 +14,7 @@ namespace vantory::fuzz {
 namespace {
 
 std::string formatted(const std::string& line, int32_t width, int32_t widest) {
-    output_format* format = per_request_object<text_output_format>::create();
+    output_format* format = create_text_output_format();
     VANTORY_FUZZ_REQUIRE(format != nullptr);
     growable_string buffer(line.c_str());
     format->format_line(buffer, width, widest);

@@ -1,9 +1,10 @@
-// The component's static objects and its entry export. The five factories live in this one
-// file because only here is their construction order defined: HTML, Plain Text, menu commands,
-// preferences node, version record. Each links itself in at the head, so the host walks them
-// in the reverse order.
-#include "formats/html_output_format.h"
-#include "formats/text_output_format.h"
+// The component's static objects and its entry export.
+//
+// The service list the host walks, head first: version record, preferences node, menu
+// commands, "Plain Text", "HTML". Each factory links itself in at the head when it is
+// constructed, and the objects of one file are constructed in the order they are defined, so
+// the five are defined here, and only here, in the reverse of that order.
+#include "formats/built_in_formats.h"
 #include "host/component_client.h"
 #include "host/component_version_record.h"
 #include "host/entry_export.h"
@@ -15,8 +16,8 @@ namespace vantory {
 
 namespace {
 
-per_request_factory<html_output_format> html_factory(output_format::id);
-per_request_factory<text_output_format> text_factory(output_format::id);
+function_factory<output_format, create_html_output_format> html_factory(output_format::id);
+function_factory<output_format, create_text_output_format> text_factory(output_format::id);
 single_object_factory<output_menu_commands> menu_commands_factory(main_menu_commands::id);
 single_object_factory<output_preferences_page> preferences_factory(preferences_node::id);
 single_object_factory<component_version_record> version_factory(version_record::id);

@@ -50,6 +50,17 @@ public:
     service_base* create() noexcept override { return per_request_object<Implementation>::create(); }
 };
 
+// A factory that answers what `create_object` makes on every call: a new per-request object of
+// a class that its own file keeps to itself (count 1), or null when memory cannot be had.
+template <class Interface, Interface* (*create_object)() noexcept>
+class function_factory final : public service_factory {
+public:
+    explicit function_factory(const class_id& id) : service_factory(id) {}
+    ~function_factory() = default;
+
+    service_base* create() noexcept override { return create_object(); }
+};
+
 // A factory that holds one `single_object<Implementation>` for the library's life and answers
 // it, after `add_ref`, on every call.
 template <class Implementation>

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "export/run_export.h"
-#include "formats/html_output_format.h"
-#include "formats/text_output_format.h"
+#include "formats/built_in_formats.h"
 #include "tests/formats/golden/example_playlist.h"
 #include "tests/formats/xhtml_validator.h"
 #include "tests/support/component_fixture.h"
@@ -31,9 +30,8 @@ protected:
         component_fixture::TearDown();
     }
 
-    template <class Format>
-    void register_format() {
-        host.services().add(output_format::id, [] { return per_request_object<Format>::create(); });
+    void register_format(output_format* (*create)() noexcept) {
+        host.services().add(output_format::id, [create]() -> service_base* { return create(); });
     }
     // Loads the example playlist: the display format gives the listing, any spec the titled text.
     void load_example() {
@@ -59,7 +57,7 @@ protected:
 };
 
 TEST_F(golden_export_test, text_listing_of_the_example_playlist) {
-    register_format<text_output_format>();
+    register_format(create_text_output_format);
     load_example();
     run_export(0, lines);
     EXPECT_EQ(written(), golden("example.txt"));
@@ -67,13 +65,13 @@ TEST_F(golden_export_test, text_listing_of_the_example_playlist) {
 }
 
 TEST_F(golden_export_test, html_page_of_the_example_playlist) {
-    register_format<html_output_format>();
+    register_format(create_html_output_format);
     load_example();
     run_export(0, lines);
     const std::string page = written("out.txt");
     EXPECT_EQ(page, golden("example.html"));
     growable_string spec;
-    html_output_format* format = per_request_object<html_output_format>::create();
+    output_format* format = create_html_output_format();
     format->get_default_format(spec);
     format->release();
     EXPECT_EQ(specs, std::vector<std::string>(testing::example_playlist_size, spec.get_text()));
@@ -84,13 +82,13 @@ TEST_F(golden_export_test, html_page_of_the_example_playlist) {
 }
 
 TEST_F(golden_export_test, an_empty_playlist_gives_an_empty_listing) {
-    register_format<text_output_format>();
+    register_format(create_text_output_format);
     run_export(0, lines);
     EXPECT_EQ(written(), "");
 }
 
 TEST_F(golden_export_test, an_empty_playlist_gives_a_valid_page_with_an_average_of_0_0) {
-    register_format<html_output_format>();
+    register_format(create_html_output_format);
     run_export(0, lines);
     const std::string page = written();
     EXPECT_NE(page.find("0</span> tracks in playlist, average track length: <span class=\"hilite\">0:0</span>"),

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/html_output_format.h"
+#include "formats/built_in_formats.h"
 #include "tests/formats/fixed_buffer.h"
 #include "kit/service.h"
 
@@ -18,7 +18,7 @@ protected:
         format->format_line(line, 0, 0);
         return std::string(line.get_text(), size_t(line.get_length()));
     }
-    html_output_format* format = per_request_object<html_output_format>::create();
+    output_format* format = create_html_output_format();
 };
 
 TEST_F(html_format_test, format_line_cleans_and_escapes_the_line) {
@@ -57,16 +57,16 @@ TEST_F(html_format_test, a_line_that_cannot_grow_is_left_as_it_was) {
 
 TEST_F(html_format_test, gives_its_texts_in_place_of_what_the_buffer_held) {
     const struct {
-        bool (*operation)(html_output_format&, string_buffer&);
+        bool (*operation)(output_format&, string_buffer&);
         const char* expected;
     } cases[] = {
-        {[](html_output_format& f, string_buffer& b) { f.get_name(b); return true; }, "HTML"},
-        {[](html_output_format& f, string_buffer& b) { return f.get_description(b); }, "Output akin to Corvale"},
-        {[](html_output_format& f, string_buffer& b) { f.get_file_types(b); return true; },
+        {[](output_format& f, string_buffer& b) { f.get_name(b); return true; }, "HTML"},
+        {[](output_format& f, string_buffer& b) { return f.get_description(b); }, "Output akin to Corvale"},
+        {[](output_format& f, string_buffer& b) { f.get_file_types(b); return true; },
          "HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;*.php5"},
-        {[](html_output_format& f, string_buffer& b) { return f.get_default_format(b); },
+        {[](output_format& f, string_buffer& b) { return f.get_default_format(b); },
          "[%_playlist_number%. ][%artist% - ]$if(%title%,%title%,%_filename_ext%)[ '('%_length%')']"},
-        {[](html_output_format& f, string_buffer& b) { return f.get_footer(b); },
+        {[](output_format& f, string_buffer& b) { return f.get_footer(b); },
          "</div>\r\n<div class=\"hr\"></div>\r\n</body>\r\n</html>"},
     };
     for (const auto& row : cases) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/html_output_format.h"
+#include "formats/built_in_formats.h"
 #include "tests/formats/xhtml_validator.h"
 #include "tests/support/component_fixture.h"
 
@@ -33,7 +33,7 @@ protected:
         EXPECT_EQ(std::string(buffer.get_text()).rfind("<!DOCTYPE", 0), 0u) << "the header replaces the text";
         return buffer.get_text();
     }
-    html_output_format* format = per_request_object<html_output_format>::create();
+    output_format* format = create_html_output_format();
 };
 
 // Lines 14 to 17 of the header in short: "count | average | hours h minutes m seconds s",

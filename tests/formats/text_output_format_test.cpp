@@ -4,7 +4,7 @@
 #include <string>
 
 #include "export/line_text.h"
-#include "formats/text_output_format.h"
+#include "formats/built_in_formats.h"
 #include "tests/formats/fixed_buffer.h"
 #include "kit/service.h"
 
@@ -14,7 +14,7 @@ namespace {
 class text_format_test : public ::testing::Test {
 protected:
     ~text_format_test() override { format->release(); }
-    text_output_format* format = per_request_object<text_output_format>::create();
+    output_format* format = create_text_output_format();
 };
 
 std::string spaces(int count) { return std::string(size_t(count), ' '); }

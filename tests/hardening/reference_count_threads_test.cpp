@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "export/output_format.h"
-#include "formats/html_output_format.h"
-#include "formats/text_output_format.h"
+#include "formats/built_in_formats.h"
 #include "host/entry_export.h"
 #include "host/service_factory.h"
 #include "kit/service.h"

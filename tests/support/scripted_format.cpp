@@ -2,6 +2,32 @@
 
 namespace vantory::testing {
 
+namespace {
+
+// Every operation logs its call, then answers from the script.
+class scripted_format : public output_format {
+public:
+    explicit scripted_format(const format_script& script);
+
+    service_base* query(const class_id&) override { return nullptr; }
+    void get_name(string_buffer& out) override;
+    bool get_description(string_buffer& out) override;
+    void get_file_types(string_buffer& out) override;
+    bool get_default_format(string_buffer& out) override;
+    bool get_header(string_buffer& out) override;
+    bool get_footer(string_buffer& out) override;
+    void format_line(string_buffer& line, int32_t width, int32_t widest) override;
+
+protected:
+    ~scripted_format();
+
+private:
+    void log(const std::string& call) const;
+    const format_script& script_;
+};
+
+}  // namespace
+
 scripted_format::scripted_format(const format_script& script) : script_(script) {
     if (script_.live_objects) ++*script_.live_objects;
 }

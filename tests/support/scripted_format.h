@@ -1,5 +1,6 @@
 #pragma once
-// An output format whose answers a test sets, and which logs every call it gets.
+// An output format whose answers a test sets, and which logs every call it gets: a test
+// registers one per script and never sees the format object itself.
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,28 +22,8 @@ struct format_script {
     int* live_objects = nullptr;                // counts objects alive, if set
 };
 
-class scripted_format : public output_format {
-public:
-    explicit scripted_format(const format_script& script);
-
-    service_base* query(const class_id&) override { return nullptr; }
-    void get_name(string_buffer& out) override;
-    bool get_description(string_buffer& out) override;
-    void get_file_types(string_buffer& out) override;
-    bool get_default_format(string_buffer& out) override;
-    bool get_header(string_buffer& out) override;
-    bool get_footer(string_buffer& out) override;
-    void format_line(string_buffer& line, int32_t width, int32_t widest) override;
-
-protected:
-    ~scripted_format();
-
-private:
-    void log(const std::string& call) const;
-    const format_script& script_;
-};
-
-// Registers a per-request scripted format after those already in `services`.
+// Registers a per-request scripted format after those already in `services`; every object it
+// makes answers as `script` says (kept by reference: it must outlive every object made).
 void register_scripted_format(player::registry& services, const format_script& script);
 
 }  // namespace vantory::testing
