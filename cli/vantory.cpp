@@ -13,6 +13,8 @@
 #include "cli/output_commands.h"
 #include "cli/platform.h"
 #include "cli/progress_line.h"
+#include "export/run_export.h"
+#include "host/component_version.h"
 #include "host/service_lookup.h"
 #include "host/version_record.h"
 #include "player/component_folder.h"
@@ -31,7 +33,6 @@ namespace {
 enum exit_status { done = 0, failed = 1, usage_error = 2, cancelled = 3 };
 
 const char* const program = "vantory";
-const char* const version_text = "vantory 1.0.3";
 
 void say(const std::string& text) {
     const std::string line = player::render_message_line(program, text) + "\n";
@@ -129,7 +130,8 @@ public:
         const auto late_failure = [this](const std::string&) {
             // The file system saw the failure only when closing the file: the user hears of it
             // once, with the path as given, as for any other write failure.
-            const std::string message = "Error writing to file: \"" + dialog_.answer + "\"";
+            std::string message = write_error_format;
+            message.replace(message.find("%s"), 2, dialog_.answer);
             host_.messages().messages.push_back({message_service::severity_error, message, program});
             say(message);
         };
@@ -277,7 +279,7 @@ int run(const std::vector<std::string>& arguments) {
             std::fputs(help_text(), stdout);
             return done;
         case command_kind::version:
-            std::printf("%s\n", version_text);
+            std::printf("%s %s\n", program, component_version);
             return done;
         case command_kind::formats:
             return list_formats(command);

@@ -10,9 +10,6 @@
 
 namespace vantory {
 
-const char* const save_dialog_title = "Output Playlist As";
-const char* const write_error_format = "Error writing to file: \"%s\"";
-
 namespace {
 
 void format_message(string_buffer& out, const char* format, ...) {

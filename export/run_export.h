@@ -12,8 +12,9 @@ namespace vantory {
 // "Error writing to file: "<path>"". Never throws.
 void run_export(int32_t n, output_line_list& lines);
 
-// The dialog title and the message text of the run.
-extern const char* const save_dialog_title;
-extern const char* const write_error_format;
+// The dialog title and the message text of the run (the path is its one argument). A host
+// that learns of a failed write only when it closes the file says the same.
+inline constexpr char save_dialog_title[] = "Output Playlist As";
+inline constexpr char write_error_format[] = "Error writing to file: \"%s\"";
 
 }  // namespace vantory

@@ -1,5 +1,5 @@
 #pragma once
-// The component's client interface: version 35, its service list, its (empty) configuration
+// The component's client interface: `client_version`, its service list, its (empty) configuration
 // and the module names the host hands over.
 #include <cstdint>
 
@@ -13,7 +13,7 @@ public:
     constexpr component_client() = default;
     ~component_client() = default;
 
-    // Answers 35.
+    // Answers `client_version`.
     int32_t get_client_version() override;
     // Answers the head of the list: the version record's factory.
     service_factory* get_factory_list() override;

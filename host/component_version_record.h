@@ -1,6 +1,6 @@
 #pragma once
-// The component's version record: "Vantory" "1.0.3", its about text and the module file name
-// the host handed over.
+// The component's version record: its name, version and about text (host/component_version.h)
+// and the module file name the host handed over.
 #include "host/version_record.h"
 
 namespace vantory {

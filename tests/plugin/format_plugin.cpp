@@ -6,7 +6,7 @@
 #include "host/service_factory.h"
 
 #ifndef PLUGIN_CLIENT_VERSION
-#  define PLUGIN_CLIENT_VERSION 35
+#  define PLUGIN_CLIENT_VERSION vantory::client_version
 #endif
 
 namespace {

@@ -1,0 +1,81 @@
+// The version resource of vantory.dll, read back as Windows reads a file's properties: the
+// fixed numbers and the strings come from the same name and version as the version record.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/component_version.h"
+
+namespace vantory {
+namespace {
+
+std::wstring widen(const char* text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(size_t(length > 0 ? length : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+std::string narrow(const wchar_t* text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(size_t(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), length, nullptr, nullptr);
+    bytes.resize(bytes.size() - 1);
+    return bytes;
+}
+
+class version_resource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::wstring file = widen(VANTORY_COMPONENT_FILE);
+        DWORD ignored = 0;
+        const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+        ASSERT_GT(size, 0u) << "no version resource in " << VANTORY_COMPONENT_FILE;
+        data.resize(size);
+        ASSERT_TRUE(GetFileVersionInfoW(file.c_str(), 0, size, data.data()));
+    }
+    // The string `name` of the US English, Unicode block; "<missing>" when there is none.
+    std::string text(const wchar_t* name) {
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        void* value = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueW(data.data(), path.c_str(), &value, &length) || !value) return "<missing>";
+        return narrow(static_cast<const wchar_t*>(value));
+    }
+
+    std::vector<char> data;
+};
+
+TEST_F(version_resource, holds_the_component_version_in_numbers_and_text) {
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileType, DWORD(VFT_DLL));
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%lu.%lu.%lu.%lu", static_cast<unsigned long>(HIWORD(fixed->dwFileVersionMS)),
+                  static_cast<unsigned long>(LOWORD(fixed->dwFileVersionMS)),
+                  static_cast<unsigned long>(HIWORD(fixed->dwFileVersionLS)),
+                  static_cast<unsigned long>(LOWORD(fixed->dwFileVersionLS)));
+    EXPECT_EQ(numbers, std::string(component_version) + ".0");
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(text(L"FileVersion"), component_version);
+    EXPECT_EQ(text(L"ProductVersion"), component_version);
+}
+
+TEST_F(version_resource, names_the_component_and_its_file) {
+    EXPECT_EQ(text(L"ProductName"), component_name);
+    EXPECT_EQ(text(L"FileDescription"), component_about);
+    EXPECT_EQ(text(L"OriginalFilename"), "vantory.dll");
+}
+
+}  // namespace
+}  // namespace vantory
