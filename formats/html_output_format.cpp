@@ -116,14 +116,15 @@ bool html_output_format::get_header(string_buffer& out) {
     growable_string header;
     if (!header.reserve(header_capacity)) return false;
     header.append(page_head);
-    header.append_decimal(playlist->get_count());
+    const int32_t shown_count = playlist->get_count();
+    header.append_decimal(shown_count);
     header.append(after_count);
 
     playlist_lengths lengths;
-    if (!read_playlist_lengths(*playlist, *handles, lengths)) return false;
+    if (!read_playlist_lengths(*playlist, *handles, shown_count, lengths)) return false;
 
-    // The average is over every entry, those of unknown length included; an empty playlist
-    // shows an average of 0:0.
+    // The average is over every entry, those of unknown length included, as the playlist
+    // counts them now that the lengths are read; an empty playlist shows an average of 0:0.
     const int32_t count = playlist->get_count();
     const minutes_and_seconds average = split_minutes(count > 0 ? lengths.total / count : 0.0);
     header.append_decimal(average.minutes);

@@ -30,9 +30,9 @@ double clamp_seconds(double seconds, double largest) {
 }  // namespace
 
 bool read_playlist_lengths(playlist_service& playlist, track_handle_service& handles,
-                           playlist_lengths& out) {
+                           int32_t expected_count, playlist_lengths& out) {
     handle_array list;
-    list.reserve(playlist.get_count());  // one allocation in the usual case
+    list.reserve(expected_count);  // one allocation in the usual case
     const every_entry_mask every_entry;
     playlist.get_items(list, every_entry);
 

@@ -34,25 +34,34 @@ int write_two_significant_digits(double value, char* out) {
         out[length++] = '-';
         value = -value;
     }
-    // Correctly rounded digits, independent of the locale: "d.de±x".
-    char scientific[32];
-    const auto result = std::to_chars(scientific, scientific + sizeof scientific - 1, value,
-                                      std::chars_format::scientific, 1);
+    // Every decimal digit of the value, independent of the locale: "d.ddd...e+x". A double has
+    // at most 767 significant digits, so none of these is rounded. Rounding by hand then sends
+    // an exact tie away from zero (20.5 gives 21, 0.125 gives 0.13), as the host's runtime
+    // does; rounding in `to_chars` would send it to the even digit.
+    char exact[800];
+    const auto result = std::to_chars(exact, exact + sizeof exact - 1, value, std::chars_format::scientific, 767);
     *result.ptr = '\0';
-    const char first = scientific[0];
-    const char second = scientific[2];
-    const int exponent = std::atoi(scientific + 4);
+    int first = exact[0] - '0';
+    int second = exact[2] - '0';
+    int exponent = std::atoi(std::strchr(exact, 'e') + 1);
+    if (exact[3] >= '5' && ++second == 10) {
+        second = 0;
+        if (++first == 10) {
+            first = 1;
+            ++exponent;
+        }
+    }
 
-    if (exponent < -4) {
-        out[length++] = first;
-        if (second != '0') {
+    if (exponent < -4 || exponent >= 30) {
+        out[length++] = char('0' + first);
+        if (second != 0) {
             out[length++] = '.';
-            out[length++] = second;
+            out[length++] = char('0' + second);
         }
         out[length++] = 'e';
-        out[length++] = '-';
+        out[length++] = exponent < 0 ? '-' : '+';
         char digits[8];
-        const int count = write_decimal(-exponent, digits);
+        const int count = write_decimal(exponent < 0 ? -exponent : exponent, digits);
         if (count < 2) out[length++] = '0';
         std::memcpy(out + length, digits, size_t(count));
         length += count;
@@ -60,18 +69,18 @@ int write_two_significant_digits(double value, char* out) {
         out[length++] = '0';
         out[length++] = '.';
         for (int zeros = -exponent - 1; zeros > 0; --zeros) out[length++] = '0';
-        out[length++] = first;
-        if (second != '0') out[length++] = second;
+        out[length++] = char('0' + first);
+        if (second != 0) out[length++] = char('0' + second);
     } else {
-        out[length++] = first;
+        out[length++] = char('0' + first);
         if (exponent == 0) {
-            if (second != '0') {
+            if (second != 0) {
                 out[length++] = '.';
-                out[length++] = second;
+                out[length++] = char('0' + second);
             }
         } else {
-            out[length++] = second;
-            for (int zeros = exponent - 1; zeros > 0 && length < 30; --zeros) out[length++] = '0';
+            out[length++] = char('0' + second);
+            for (int zeros = exponent - 1; zeros > 0; --zeros) out[length++] = '0';
         }
     }
     out[length] = '\0';

@@ -66,6 +66,8 @@ TEST_F(html_statistics_test, header_shows_the_playlists_statistics) {
         {{100, nan_length}, {}, "2 | 0:50 | 0 h 1 m 40 s | 1"},
         {{7200 + 125.5}, {}, "1 | 122:5.5 | 2 h 2 m 5.5 s"},
         {{200.75}, {}, "1 | 3:21 | 0 h 3 m 21 s"},
+        {{200.5}, {}, "1 | 3:21 | 0 h 3 m 21 s"},     // 20.5 is a tie: away from zero
+        {{62.25}, {}, "1 | 1:2.3 | 0 h 1 m 2.3 s"},   // and so is 2.25
         {{nan_length, nan_length, nan_length}, {}, "3 | 0:0 | 0 h 0 m 0 s | 3"},
         {{119.7}, {}, "1 | 1:60 | 0 h 1 m 60 s"},  // a remainder rounding to 60 stays 60
         {{0, -5, nan_length, infinity, -infinity, 30}, {}, "6 | 0:5 | 0 h 0 m 30 s | 5"},
@@ -92,7 +94,11 @@ TEST_F(html_statistics_test, lengths_are_read_in_one_batch_and_under_the_lock) {
     const auto released = std::find(observed.calls.begin(), observed.calls.end(), "release_handles 3");
     ASSERT_NE(released, observed.calls.end());
     EXPECT_EQ(std::count(observed.calls.begin(), released, "get_info 2"), 1);
-    EXPECT_NE(std::find(released, observed.calls.end(), "get_count"), observed.calls.end());
+    // The count is read twice: for the count shown, before the handles are fetched (the
+    // player's own `get_items` reads it too), and for the average once they are given back.
+    const auto fetched = std::find(observed.calls.begin(), observed.calls.end(), "get_items");
+    EXPECT_EQ(std::count(observed.calls.begin(), fetched, "get_count"), 1);
+    EXPECT_EQ(std::count(released, observed.calls.end(), "get_count"), 1);
 }
 
 TEST_F(html_statistics_test, an_empty_playlist_gives_no_handles_back) {

@@ -30,6 +30,38 @@ TEST(numbers, two_significant_digits_in_the_shortest_general_form) {
     for (const auto& row : cases) EXPECT_EQ(two_digits(row.value), row.expected) << row.value;
 }
 
+TEST(numbers, exact_ties_round_away_from_zero_and_near_ties_to_the_nearer_value) {
+    // The first rows lie exactly halfway between two two-digit values; the host's runtime
+    // rounds them away from zero, where rounding to even would give 20, 12, 2.2, 0.12 and 10.
+    // The last rows only look like ties: in binary they lie just below or above one.
+    struct {
+        double value;
+        const char* expected;
+    } const cases[] = {
+        {20.5, "21"},      {12.5, "13"},   {2.25, "2.3"},   {0.125, "0.13"}, {10.5, "11"},
+        {1.25, "1.3"},     {-20.5, "-21"}, {-0.125, "-0.13"}, {99.5, "100"},  {0.0009995, "0.001"},
+        {0.000125, "0.00013"}, {1.25e-05, "1.3e-05"},
+        {0.145, "0.14"},   {1.15, "1.1"},  {9.95, "9.9"},   {0.00125, "0.0013"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(two_digits(row.value), row.expected) << row.value;
+}
+
+TEST(numbers, large_values_keep_their_magnitude_in_exponent_form) {
+    struct {
+        double value;
+        const char* expected;
+    } const cases[] = {
+        {1.2e29, "120000000000000000000000000000"},  // the largest plain form: 30 digits
+        {-9.9e29, "-990000000000000000000000000000"},
+        {1e30, "1e+30"},      {9.96e29, "1e+30"},   {1.5e30, "1.5e+30"},
+        {-1.5e300, "-1.5e+300"}, {std::numeric_limits<double>::max(), "1.8e+308"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(two_digits(row.value), row.expected) << row.value;
+        EXPECT_LE(two_digits(row.value).size(), 31u);
+    }
+}
+
 TEST(numbers, ignore_the_locale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
