@@ -26,8 +26,15 @@ TEST(numbers, two_significant_digits_in_the_shortest_general_form) {
         {123.4, "120"}, {999.0, "1000"},  {0.00012, "0.00012"}, {0.0001, "0.0001"},
         {0.00001, "1e-05"}, {0.000015, "1.5e-05"}, {1e-300, "1e-300"}, {-7.26, "-7.3"},
         {std::numeric_limits<double>::quiet_NaN(), "0"}, {std::numeric_limits<double>::infinity(), "0"},
+        // Large values keep their magnitude: plain up to 30 digits, then in exponent form.
+        {1.2e29, "120000000000000000000000000000"}, {-9.9e29, "-990000000000000000000000000000"},
+        {1e30, "1e+30"}, {9.96e29, "1e+30"}, {1.5e30, "1.5e+30"}, {-1.5e300, "-1.5e+300"},
+        {std::numeric_limits<double>::max(), "1.8e+308"},
     };
-    for (const auto& row : cases) EXPECT_EQ(two_digits(row.value), row.expected) << row.value;
+    for (const auto& row : cases) {
+        EXPECT_EQ(two_digits(row.value), row.expected) << row.value;
+        EXPECT_LE(two_digits(row.value).size(), 31u) << row.value;
+    }
 }
 
 TEST(numbers, exact_ties_round_away_from_zero_and_near_ties_to_the_nearer_value) {
@@ -44,22 +51,6 @@ TEST(numbers, exact_ties_round_away_from_zero_and_near_ties_to_the_nearer_value)
         {0.145, "0.14"},   {1.15, "1.1"},  {9.95, "9.9"},   {0.00125, "0.0013"},
     };
     for (const auto& row : cases) EXPECT_EQ(two_digits(row.value), row.expected) << row.value;
-}
-
-TEST(numbers, large_values_keep_their_magnitude_in_exponent_form) {
-    struct {
-        double value;
-        const char* expected;
-    } const cases[] = {
-        {1.2e29, "120000000000000000000000000000"},  // the largest plain form: 30 digits
-        {-9.9e29, "-990000000000000000000000000000"},
-        {1e30, "1e+30"},      {9.96e29, "1e+30"},   {1.5e30, "1.5e+30"},
-        {-1.5e300, "-1.5e+300"}, {std::numeric_limits<double>::max(), "1.8e+308"},
-    };
-    for (const auto& row : cases) {
-        EXPECT_EQ(two_digits(row.value), row.expected) << row.value;
-        EXPECT_LE(two_digits(row.value).size(), 31u);
-    }
 }
 
 TEST(numbers, ignore_the_locale) {
