@@ -5,6 +5,7 @@
 // its head, so the formats are made here last to first: the menu then offers M3U8, PLS, XSPF,
 // CSV, JSON, Markdown Table, HTML5 Page, in that order, after the main component's.
 #include "extras/extras_format.h"
+#include "host/component_version.h"
 #include "host/entry_export.h"
 #include "host/version_record.h"
 
@@ -22,7 +23,7 @@ public:
     service_base* query(const class_id&) override { return nullptr; }
     void get_module_file_name(string_buffer& out) override { out.replace(module_file_name().get_text()); }
     void get_name(string_buffer& out) override { out.replace("Vantory Extras"); }
-    void get_version(string_buffer& out) override { out.replace(VANTORY_VERSION); }
+    void get_version(string_buffer& out) override { out.replace(component_version); }
     void get_about(string_buffer& out) override {
         out.replace("Converts the current playlist to M3U8, PLS, XSPF, CSV, JSON and Markdown, "
                     "and makes a modern HTML5 page of it.");
