@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_property.h"
-#include "player/readers/location.h"
+#include "player/location.h"
 #include "player/readers/reader_registry.h"
 #include "player/readers/text_decoding.h"
 
@@ -44,6 +44,14 @@ bool is_clean_absolute(const std::string& path) {
     return clean_path(path, false) == path || clean_path(path, true) == path;
 }
 
+// A URL (a scheme of two or more characters, then a colon), or an absolute path with nothing
+// left to clean.
+bool names_a_place(const std::string& resolved) {
+    if (is_local_path(resolved)) return is_clean_absolute(resolved);
+    const std::size_t colon = resolved.find(':');
+    return colon != std::string::npos && colon >= 2;
+}
+
 bool is_text(const std::string& text) {
     return is_valid_utf8(text) && text.find('\0') == std::string::npos;
 }
@@ -52,8 +60,7 @@ void check_entry(const read_entry& read) {
     const playlist_entry& entry = read.entry;
     VANTORY_FUZZ_REQUIRE(read.line >= 1);
     VANTORY_FUZZ_REQUIRE(!entry.location.empty() && is_text(entry.location));
-    // A place the player can use: a URL, or an absolute path with nothing left to clean.
-    VANTORY_FUZZ_REQUIRE(has_url_scheme(entry.resolved) || is_clean_absolute(entry.resolved));
+    VANTORY_FUZZ_REQUIRE(names_a_place(entry.resolved));
     for (const auto& [name, value] : entry.fields) {
         VANTORY_FUZZ_REQUIRE(!name.empty());
         VANTORY_FUZZ_REQUIRE(is_text(value));

@@ -17,59 +17,13 @@
 #include <unistd.h>
 #endif
 
+#include "player/location.h"
+
 namespace vantory::player {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_file_url(const std::string& path) {
-    return path.size() >= 5 && (path.compare(0, 5, "file:") == 0 || path.compare(0, 5, "FILE:") == 0);
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// file:///p, file://localhost/p, file:/p and file:///C:/p to a path; empty when it is not one.
-std::string file_url_to_path(const std::string& url) {
-    std::string rest = url.substr(5);
-    if (rest.compare(0, 2, "//") == 0) {
-        const size_t slash = rest.find('/', 2);
-        const std::string authority = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-        if (!authority.empty() && authority != "localhost") return {};
-        rest = slash == std::string::npos ? "/" : rest.substr(slash);
-    }
-    std::string path;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 && hex_value(rest[i + 2]) >= 0) {
-            const char decoded = char(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2]));
-            if (decoded == '\0') return {};
-            path += decoded;
-            i += 2;
-        } else {
-            path += rest[i];
-        }
-    }
-    // "/C:/music" names a drive on Windows.
-    if (path.size() >= 3 && path[0] == '/' && path[2] == ':' && std::isalpha(static_cast<unsigned char>(path[1]))) {
-        path.erase(0, 1);
-    }
-    return path;
-}
-
-bool has_url_scheme(const std::string& path) {
-    const size_t colon = path.find(':');
-    if (colon == std::string::npos || colon < 2) return false;  // "C:" is a drive, not a scheme
-    for (size_t i = 0; i < colon; ++i) {
-        const char c = path[i];
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return false;
-    }
-    return std::isalpha(static_cast<unsigned char>(path[0])) != 0;
-}
 
 #if defined(_WIN32)
 // "\\server\share\..." and "\\?\C:\..." are absolute already. The standard library here does
@@ -79,19 +33,6 @@ bool is_unc_path(const std::string& path) {
     return path.size() > 2 && separator(path[0]) && separator(path[1]);
 }
 #endif
-
-fs::path to_native(const std::string& utf8) {
-#if defined(__cpp_char8_t)
-    return fs::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
-#else
-    return fs::u8path(utf8);
-#endif
-}
-
-std::string to_utf8(const fs::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 std::atomic<unsigned> temporary_counter{0};
 
@@ -130,7 +71,7 @@ public:
         if (borrowed_) return stream_ != nullptr;
         try {
             path_ = path;
-            target_ = to_native(path_);
+            target_ = native_path(path_);
             std::error_code error;
             const fs::file_status status = fs::status(target_, error);
             if (fs::is_directory(status)) return false;
@@ -143,7 +84,7 @@ public:
                 if (fs::exists(status) && !writable(target_)) return false;
                 for (int attempt = 0; attempt < 100 && !stream_; ++attempt) {
                     temporary_ = target_;
-                    temporary_ += to_native(".vantory-" + std::to_string(++temporary_counter) + ".tmp");
+                    temporary_ += native_path(".vantory-" + std::to_string(++temporary_counter) + ".tmp");
                     stream_ = create_exclusive(temporary_);
                     if (!stream_ && errno != EEXIST) break;
                 }
@@ -219,19 +160,22 @@ std::string canonical_local_path(const std::string& path) {
     try {
         std::string plain = path;
         if (is_file_url(path)) {
-            plain = file_url_to_path(path);
-            if (plain.empty()) return {};
-        } else if (has_url_scheme(path) || path.empty() || path == "-") {
+            location_base here;
+            here.folder = absolute_clean_path(".");
+            resolved_location place = resolve_location(path, here);
+            if (!place.ok || place.is_url) return {};
+            plain = std::move(place.resolved);
+        } else if (is_url(path) || path.empty() || path == "-") {
             return {};
         }
 #if defined(_WIN32)
         if (is_unc_path(plain)) return plain;
 #endif
-        fs::path native = to_native(plain);
+        fs::path native = native_path(plain);
         std::error_code error;
         if (!native.is_absolute()) native = fs::absolute(native, error);
         if (error) return {};
-        return to_utf8(native.lexically_normal());
+        return utf8_text_of(native.lexically_normal());
     } catch (...) {
         return {};
     }
@@ -248,7 +192,7 @@ int32_t local_file_system::claims_path(const char* path) {
     try {
         const std::string text = path;
         if (text.empty() || text == "-") return 0;
-        return is_file_url(text) || !has_url_scheme(text) ? 1 : 0;
+        return is_url(text) && !is_file_url(text) ? 0 : 1;
     } catch (...) {
         return 0;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The player's file system services for real use: local files, and "-" for standard output.
 //
-// Local files claim plain paths and file:// URLs. A regular file is written to a temporary
-// file beside it and renamed over the target when released without error, so a failed export
-// leaves an earlier file of that name as it was; devices and pipes are written directly.
+// Local files claim plain paths and `file:` URLs; what counts as a URL, and how a `file:` URL
+// becomes a path, is the rule of player/location.h, so `notes:v2.html` is a file of that name.
+// A regular file is written to a temporary file beside it and renamed over the target when
+// released without error, so a failed export leaves an earlier file of that name as it was;
+// devices and pipes are written directly.
 // Writes are buffered. A failure that shows only when the last bytes are flushed (at release)
 // goes to `late_failure`, unless a write already answered false.
 #include <cstdio>
@@ -23,9 +25,9 @@ public:
     local_file_system(reference_ledger& ledger, late_failure_handler late_failure)
         : player_object(ledger), late_failure_(std::move(late_failure)) {}
 
-    // Makes a plain path or file:// URL absolute and clean, without following links.
+    // Makes a plain path or `file:` URL absolute and clean, without following links.
     int32_t canonicalize(const char* path, string_buffer& out) override;
-    // Claims plain paths and file:// URLs; not "-" nor other URLs.
+    // Claims plain paths and `file:` URLs; not "-" nor other URLs.
     int32_t claims_path(const char* path) override;
     file_object* create_file(const char* path) override;
 
@@ -48,8 +50,9 @@ private:
     late_failure_handler late_failure_;
 };
 
-// Answers the absolute, lexically clean form of a local path or file:// URL, or an empty text
-// when it is neither (another URL, or a file URL that does not decode to a path).
+// Answers the absolute, lexically clean form of a local path or `file:` URL (relative ones
+// against the current folder), or an empty text when it is neither (another URL, or a file URL
+// that names another host or does not decode to a path).
 std::string canonical_local_path(const std::string& path);
 
 }  // namespace vantory::player

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <utility>
 
+#include "player/location.h"
 #include "player/readers/audio_tags.h"
 #include "player/readers/file_bytes.h"
 #include "player/readers/folder_scan.h"
-#include "player/readers/location.h"
 #include "player/readers/reader_registry.h"
 
 namespace vantory::player {
@@ -159,7 +159,7 @@ private:
         // Only a local path with an audio file's suffix can have tags; whether the file exists
         // is asked later, and only when tags are wanted at all.
         const std::string& resolved = entry.resolved;
-        if (!options_.no_tags && !has_url_scheme(resolved) && has_audio_suffix(resolved)) {
+        if (!options_.no_tags && is_local_path(resolved) && has_audio_suffix(resolved)) {
             candidates_.push_back({playlist_.size(), reading_, line});
         }
         playlist_.push_back(std::move(entry));

@@ -8,7 +8,7 @@
 
 #include "player/playlist_entry.h"
 #include "player/readers/diagnostics.h"
-#include "player/readers/location.h"
+#include "player/location.h"
 #include "player/readers/text_decoding.h"
 
 namespace vantory::player {

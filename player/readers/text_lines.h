@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "player/ascii.h"  // the readers compare names with its equal_no_case
+
 namespace vantory::player {
 
 // Walks the lines of a text; CR LF, LF and a lone CR each end a line, the last may lack one.
@@ -38,22 +40,6 @@ inline std::string_view trim_space(std::string_view text) {
     while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
     return text;
-}
-
-// Answers whether `first` and `second` are equal, ASCII letters compared without case.
-inline bool equal_no_case(std::string_view first, std::string_view second) {
-    // Inline, like trim_space: readers compare every directive line with a few short names.
-    const auto lower_ascii = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (first.size() != second.size()) return false;
-    for (std::size_t index = 0; index < first.size(); ++index) {
-        if (lower_ascii(first[index]) != lower_ascii(second[index])) return false;
-    }
-    return true;
-}
-
-// Answers whether `text` starts with `prefix`, ASCII letters compared without case.
-inline bool starts_with_no_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace vantory::player

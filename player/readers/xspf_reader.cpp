@@ -1,4 +1,8 @@
-// XSPF: an XML playlist; each `track` of `trackList` is one entry.
+// XSPF: an XML playlist; each `track` of `trackList` is one entry. Its `location` is a URI
+// reference (RFC 3986), resolved against the `xml:base` around it, else against the playlist's
+// own location as a `file:` URI; a `file:` result is percent-decoded into a path, so
+// `../Mot%C3%B6rhead/02%20Love.ogg` names the file `../Motörhead/02 Love.ogg` beside the playlist's
+// folder. `%_path%` shows the location as written. The rules are in player/location.h.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -113,16 +117,18 @@ private:
         return text;
     }
 
-    // `xml:base` attributes apply from the outermost element inwards.
+    // Every location is a URI reference. `xml:base` attributes set its base, from the outermost
+    // element inwards, starting from the playlist's own location.
     location_base base_for(const pugi::xml_node& element) const {
         std::vector<std::string_view> bases;
         for (pugi::xml_node node = element; node && node.type() == pugi::node_element; node = node.parent()) {
             if (const pugi::xml_attribute base = node.attribute("xml:base")) bases.emplace_back(base.value());
         }
-        location_base base = playlist_folder_base(input_);
+        location_base base;
+        base.uri = file_uri_from_path(input_.path);
         for (auto written = bases.rbegin(); written != bases.rend(); ++written) {
             const std::string_view trimmed = trim_space(*written);
-            if (!trimmed.empty()) base = base_from_location(trimmed, base);
+            if (!trimmed.empty()) base.uri = base_uri_from(trimmed, base.uri);
         }
         return base;
     }

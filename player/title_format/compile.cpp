@@ -3,6 +3,7 @@
 // this pass nor an evaluation can exhaust the stack.
 #include <utility>
 
+#include "player/ascii.h"
 #include "player/title_format/functions.h"
 #include "player/title_format/program.h"
 #include "player/title_format/special_fields.h"
@@ -14,11 +15,7 @@ namespace {
 // Where a sequence is read, which decides what ends it.
 enum class context { top, section, argument };
 
-bool is_name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_name_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 
 class compiler {
 public:
@@ -146,7 +143,7 @@ private:
             return;
         }
         std::string name(script_.substr(start + 1, close - start - 1));
-        for (char& c : name) c = ascii_lower(c);
+        for (char& c : name) c = lower_ascii(c);
         special_field special{};
         if (find_special_field(name, special)) {
             children.push_back(add_node(node_kind::special_field, uint16_t(special), {}));
@@ -201,7 +198,7 @@ private:
         const std::size_t name_start = at_;
         while (at_ < script_.size() && is_name_char(script_[at_])) ++at_;
         std::string name(script_.substr(name_start, at_ - name_start));
-        for (char& c : name) c = ascii_lower(c);
+        for (char& c : name) c = lower_ascii(c);
         if (name.empty()) return error_node(start, "missing function name after $", {});
         if (at_ >= script_.size() || script_[at_] != '(') return error_node(start, "missing ( after $" + name, {});
         if (depth >= max_nesting_depth) return skip_too_deep(start);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "player/readers/location.h"
+#include "player/location.h"
 #include "reader_test_support.h"
 
 namespace vantory::player {
@@ -48,7 +48,11 @@ TEST(location, resolution_rules) {
         {"file:///music/%zz%4", "path /music/%zz%4"},
         {"file://otherhost/share/a.mp3", "url file://otherhost/share/a.mp3"},
         {"file:///music/%00.mp3", "!the file URL holds %00"},
-        {"file:relative.mp3", "!the file URL names no absolute path"},
+        {"file:relative%20one.mp3", "path /music/lists/relative one.mp3"},  // the non-strict form
+        {"File:../up.mp3", "path /music/up.mp3"},
+        {"file:///music/Song%20#1?.mp3", "path /music/Song #1?.mp3"},  // `#` and `?` are in the name
+        {"notes:v2.mp3", "path /music/lists/notes:v2.mp3"},  // no known scheme: a file name
+        {"rtsp://radio/live", "url rtsp://radio/live"},
         {"file://", "!the file URL names no absolute path"},
         {"", "!empty location"},
     };
@@ -58,22 +62,134 @@ TEST(location, resolution_rules) {
     }
 }
 
-TEST(location, relative_to_a_url_base) {
+// Where every location is a URI reference, as in XSPF.
+TEST(location, uri_references_against_a_playlist) {
     location_base base;
-    base.url = "http://host/lists/list.xspf?session=1";
+    base.uri = file_uri_from_path("/music/lists/my list.xspf");
+    const struct {
+        const char* written;
+        const char* expected;
+    } cases[] = {
+        {"../Mot%C3%B6rhead/Ace%20of%20Spades/02%20Love.ogg", "path /music/Mot\xC3\xB6rhead/Ace of Spades/02 Love.ogg"},
+        {"a%20b.flac", "path /music/lists/a b.flac"},
+        {"a b.flac", "path /music/lists/a b.flac"},
+        {"/abs/x%20y.mp3", "path /abs/x y.mp3"},
+        {"sub\\c.mp3", "path /music/lists/sub/c.mp3"},
+        {"Song #1.mp3", "path /music/lists/Song #1.mp3"},
+        {"C:\\Music\\f.mp3", "path C:/Music/f.mp3"},
+        {"C:j.mp3", "path /music/lists/C:j.mp3"},
+        {"file:///srv/e%C3%A9.ogg", "path /srv/e\xC3\xA9.ogg"},
+        {"file:x.ogg", "path /music/lists/x.ogg"},
+        {"//otherhost/share/x.ogg", "url file://otherhost/share/x.ogg"},
+        {"http://host/a%20b.mp3", "url http://host/a%20b.mp3"},
+        {"notes:v2.ogg", "url notes:v2.ogg"},  // a reference with a scheme is absolute
+        {"x%00y.ogg", "!the file URL holds %00"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.written);
+        EXPECT_EQ(outcome(resolve_location(row.written, base)), row.expected);
+    }
+}
+
+TEST(location, uri_references_against_a_url) {
+    location_base base;
+    base.uri = "http://host/lists/list.xspf?session=1";
     const struct {
         const char* written;
         const char* expected;
     } cases[] = {
         {"a.mp3", "url http://host/lists/a.mp3"},
-        {"../b.mp3", "url http://host/b.mp3"},
-        {"sub\\c.mp3", "url http://host/lists/sub/c.mp3"},
-        {"/d.mp3", "path /d.mp3"},  // a root path is a local path even here
+        {"../b%20c.mp3", "url http://host/b%20c.mp3"},
+        {"/d.mp3", "url http://host/d.mp3"},
+        {"?other", "url http://host/lists/list.xspf?other"},
         {"ftp://elsewhere/e.mp3", "url ftp://elsewhere/e.mp3"},
+        {"file:e.mp3", "!the file URL names no absolute path"},
+        {"C:\\Music\\f.mp3", "path C:/Music/f.mp3"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.written);
         EXPECT_EQ(outcome(resolve_location(row.written, base)), row.expected);
+    }
+}
+
+// RFC 3986 section 5.4, every example, against its base.
+TEST(location, reference_resolution_examples_of_rfc_3986) {
+    const char* const base = "http://a/b/c/d;p?q";
+    const struct {
+        const char* reference;
+        const char* expected;
+    } cases[] = {
+        // 5.4.1, normal examples.
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {"g?y#s", "http://a/b/c/g?y#s"},
+        {";x", "http://a/b/c/;x"},
+        {"g;x", "http://a/b/c/g;x"},
+        {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../", "http://a/"},
+        {"../../g", "http://a/g"},
+        // 5.4.2, abnormal examples.
+        {"../../../g", "http://a/g"},
+        {"../../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {".g", "http://a/b/c/.g"},
+        {"g..", "http://a/b/c/g.."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"./g/.", "http://a/b/c/g/"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g?y/../x", "http://a/b/c/g?y/../x"},
+        {"g#s/./x", "http://a/b/c/g#s/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.reference);
+        EXPECT_EQ(resolve_uri_reference(row.reference, base, true), row.expected);
+        EXPECT_EQ(resolve_uri_reference(row.reference, base, false), row.expected);
+    }
+    // The one example where the strict and the backward-compatible parsers differ.
+    EXPECT_EQ(resolve_uri_reference("http:g", base, true), "http:g");
+    EXPECT_EQ(resolve_uri_reference("http:g", base, false), "http://a/b/c/g");
+}
+
+TEST(location, file_uris_of_paths) {
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/music/a b/100%/Mot\xC3\xB6rhead", "file:///music/a%20b/100%25/Mot%C3%B6rhead"},
+        {"/x/#1?[y]", "file:///x/%231%3F%5By%5D"},
+        {"/keep/-._~!$&'()*+,;=:@", "file:///keep/-._~!$&'()*+,;=:@"},
+        {"C:/Music/x", "file:///C:/Music/x"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(file_uri_from_path(row.path), row.expected);
+        // Back to the same path through the resolver.
+        location_base base;
+        base.folder = "/elsewhere";
+        EXPECT_EQ(outcome(resolve_location(file_uri_from_path(row.path), base)), std::string("path ") + row.path);
     }
 }
 
@@ -87,26 +203,20 @@ TEST(location, backslash_is_literal_only_where_that_name_exists) {
 }
 
 TEST(location, bases_from_written_locations) {
-    testing::temp_folder folder;
-    folder.make_folder("music");
-    location_base outer;
-    outer.folder = folder.path();
+    const std::string outer = "file:///srv/lists/list.xspf";
     const struct {
         const char* written;
-        std::string folder;
-        std::string url;
+        const char* expected;
     } cases[] = {
-        {"music", folder / "music", ""},           // an existing folder, even without a slash
-        {"new/", folder / "new", ""},              // written as a folder
-        {"music/list.xspf", folder / "music", ""}, // a file: its folder
-        {"file:///srv/x/", "/srv/x", ""},
-        {"http://host/a/", "", "http://host/a/"},
+        {"../albums/", "file:///srv/albums/"},
+        {"music", "file:///srv/lists/music"},  // no `/` at the end: a file's name, replaced later
+        {"/other/", "file:///other/"},
+        {"http://host/a/", "http://host/a/"},
+        {"C:\\Music\\", "file:///C:/Music/"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.written);
-        const location_base base = base_from_location(row.written, outer);
-        EXPECT_EQ(base.folder, row.folder);
-        EXPECT_EQ(base.url, row.url);
+        EXPECT_EQ(base_uri_from(row.written, outer), row.expected);
     }
 }
 
@@ -133,13 +243,18 @@ TEST(location, lexical_cleaning) {
     }
 }
 
-TEST(location, schemes) {
-    EXPECT_TRUE(has_url_scheme("ab:"));
-    EXPECT_TRUE(has_url_scheme("svn+ssh://x"));
-    EXPECT_FALSE(has_url_scheme("C:\\x"));
-    EXPECT_FALSE(has_url_scheme("1ab:x"));
-    EXPECT_FALSE(has_url_scheme("ab"));
-    EXPECT_FALSE(has_url_scheme("a b:c"));
+TEST(location, what_is_a_url) {
+    const struct {
+        const char* text;
+        bool url;
+    } cases[] = {
+        {"file:x", true},        {"FILE:///x", true},     {"http://h/", true},     {"HTTPS://h/", true},
+        {"Rtsp://h/", true},     {"mms://h/", true},      {"sftp://h/x", true},    {"notes:v2.html", false},
+        {"C:\\x", false},       {"C:x", false},          {"svn+ssh://x", false},  {"1http://x", false},
+        {"http", false},         {"a b:c", false},        {"/http://x", false},    {"", false},
+        {"\xC3\xA9http://x", false},
+    };
+    for (const auto& row : cases) EXPECT_EQ(is_url(row.text), row.url) << row.text;
 }
 
 }  // namespace

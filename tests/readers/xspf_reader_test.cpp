@@ -34,7 +34,7 @@ TEST(xspf_reader, tracks_fields_and_bases) {
       <annotation><![CDATA[Note <1>]]></annotation>
       <image>cover.jpg</image>
     </track>
-    <track xml:base="../albums">
+    <track xml:base="../albums/">
       <location>x/../c.mp3</location>
     </track>
     <track>
@@ -52,7 +52,7 @@ TEST(xspf_reader, tracks_fields_and_bases) {
 </playlist>
 )");
     EXPECT_EQ(load_and_dump(list, folder.path()), R"(#1 a%20b.flac
-  resolved $DIR/lists/a%20b.flac
+  resolved $DIR/lists/a b.flac
   length 61.25
   album Album & More
   artist Alpha
