@@ -28,7 +28,6 @@ bool copy_format::get_header(string_buffer&) {
 }
 
 bench_playlist::bench_playlist(std::size_t entries) {
-    host_.playlist().observed.log_calls = false;
     host_.add_test_file_system();
     host_.dialog_answer = "out.txt";
     texts_.reserve(entries);

@@ -8,7 +8,7 @@
 
 #include "export/output_format.h"
 #include "export/output_line.h"
-#include "player/player_host.h"
+#include "tests/support/test_file_system.h"
 
 namespace vantory::bench {
 
@@ -64,7 +64,7 @@ public:
     const std::vector<std::string>& texts() const { return texts_; }
 
 private:
-    player::player_host host_;
+    testing::test_host host_;
     std::vector<std::string> texts_;
 };
 

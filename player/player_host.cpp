@@ -40,12 +40,6 @@ player_host::~player_host() {
 
 void player_host::answer_dialogs() { utf8api_set_dialog_handler(answer_from_host, this); }
 
-test_file_system& player_host::add_test_file_system(test_file_system_settings settings) {
-    auto* file_system = new test_file_system(ledger_, files_, std::move(settings));
-    add_file_system(file_system);
-    return *file_system;
-}
-
 void player_host::add_file_system(player_object<file_system_service>* owned) {
     file_systems_.push_back(owned);
     registry_.add(file_system_service::id, [owned] { return share(owned); });

@@ -10,7 +10,6 @@
 #include "player/player_object.h"
 #include "player/playlist_services.h"
 #include "player/registry.h"
-#include "player/test_file_system.h"
 
 namespace vantory::player {
 
@@ -30,7 +29,6 @@ public:
     reference_ledger& ledger() { return ledger_; }
     playlist_host_service& playlist() { return *playlist_; }
     message_log& messages() { return messages_; }
-    memory_files& files() { return files_; }
 
     // The save dialog's answer: a path, or no value for a cancel. Every request is recorded.
     std::optional<std::string> dialog_answer;
@@ -38,9 +36,6 @@ public:
     // Makes this host answer the utf8api dialog (the last host made does so by default).
     void answer_dialogs();
 
-    // Registers a file system service with `settings` after those already registered, and
-    // answers it (the player keeps its own reference).
-    test_file_system& add_test_file_system(test_file_system_settings settings = {});
     // Registers `owned` (made with the player's own reference) after the file systems already
     // registered; the host gives that reference back when it goes.
     void add_file_system(player_object<file_system_service>* owned);
@@ -49,7 +44,6 @@ private:
     reference_ledger ledger_;
     registry registry_;
     message_log messages_;
-    memory_files files_;
     playlist_host_service* playlist_;
     track_handle_host_service* track_handles_;
     std::vector<player_object<file_system_service>*> file_systems_;

@@ -19,10 +19,11 @@ using entry_formatter =
 
 // What the playlist services saw; tests read it.
 struct playlist_observations {
-    std::vector<std::string> calls;  // "get_count", "format_entry 3 <spec|null>", "get_items", ...
+    // "get_count", "format_entry 3 <spec|null>", "get_items", ...: only while `log_calls` is set.
+    std::vector<std::string> calls;
     int32_t info_reads_outside_lock = 0;
     int32_t release_handles_calls = 0;
-    bool log_calls = true;
+    bool log_calls = false;
 };
 
 class playlist_host_service;

@@ -35,13 +35,23 @@ void cut_to_chars(evaluation& run, std::size_t start, int64_t count) {
     run.cut(start + utf8_text::byte_offset_of_char(run.text_from(start), count));
 }
 
-// Pads the text from `start` with `pad` up to `width` characters: behind it, or before it.
-void pad_to_width(evaluation& run, std::size_t start, int64_t width, const pad_character& pad, bool before) {
+// Where $pad, $pad_right and $padcut put the pad characters; $padcut also cuts the text first.
+enum class pad_side { after, before, after_cut };
+
+// Runs the first argument and pads it with the optional third argument's first character up
+// to the second argument's width in characters.
+bool pad_to_width(evaluation& run, call_arguments arguments, pad_side side) {
+    const std::size_t start = run.mark();
+    const bool truth = run.run(arguments[0]);
+    const int64_t width = run.run_number(arguments[1]);
+    const pad_character pad = read_pad_character(run, arguments, 2);
+    if (side == pad_side::after_cut) cut_to_chars(run, start, width);
     const std::size_t length = utf8_text::count_chars(run.text_from(start));
-    if (width <= 0 || uint64_t(width) <= length) return;
+    if (width <= 0 || uint64_t(width) <= length) return truth;
     const std::size_t text_end = run.mark();
     run.append(pad.text(), width - int64_t(length));
-    if (before) run.move_tail_to(start, text_end);
+    if (side == pad_side::before) run.move_tail_to(start, text_end);
+    return truth;
 }
 
 template <class Transform>
@@ -81,30 +91,14 @@ bool function_right(evaluation& run, call_arguments arguments) {
     return truth;
 }
 
-bool function_pad(evaluation& run, call_arguments arguments) {
-    const std::size_t start = run.mark();
-    const bool truth = run.run(arguments[0]);
-    const int64_t width = run.run_number(arguments[1]);
-    pad_to_width(run, start, width, read_pad_character(run, arguments, 2), false);
-    return truth;
-}
+bool function_pad(evaluation& run, call_arguments arguments) { return pad_to_width(run, arguments, pad_side::after); }
 
 bool function_pad_right(evaluation& run, call_arguments arguments) {
-    const std::size_t start = run.mark();
-    const bool truth = run.run(arguments[0]);
-    const int64_t width = run.run_number(arguments[1]);
-    pad_to_width(run, start, width, read_pad_character(run, arguments, 2), true);
-    return truth;
+    return pad_to_width(run, arguments, pad_side::before);
 }
 
 bool function_padcut(evaluation& run, call_arguments arguments) {
-    const std::size_t start = run.mark();
-    const bool truth = run.run(arguments[0]);
-    const int64_t width = run.run_number(arguments[1]);
-    const pad_character pad = read_pad_character(run, arguments, 2);
-    cut_to_chars(run, start, width);
-    pad_to_width(run, start, width, pad, false);
-    return truth;
+    return pad_to_width(run, arguments, pad_side::after_cut);
 }
 
 bool function_upper(evaluation& run, call_arguments arguments) {

@@ -22,6 +22,7 @@ protected:
         script.live_objects = &live_formats;
         testing::register_scripted_format(host.services(), script);
         host.add_test_file_system();
+        host.playlist().observed.log_calls = true;
     }
     void TearDown() override {
         EXPECT_TRUE(lines.empty());

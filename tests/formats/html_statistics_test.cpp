@@ -84,6 +84,7 @@ TEST_F(html_statistics_test, header_shows_the_playlists_statistics) {
 }
 
 TEST_F(html_statistics_test, lengths_are_read_in_one_batch_and_under_the_lock) {
+    host.playlist().observed.log_calls = true;
     set_playlist({245, 100, nan_length});
     header();
     const auto& observed = host.playlist().observed;

@@ -23,7 +23,7 @@
 namespace vantory {
 namespace {
 
-using player::test_file_system_settings;
+using testing::test_file_system_settings;
 
 const char* const write_error = "Error writing to file: \"out.txt\"";
 
@@ -37,7 +37,6 @@ class fault_injection_test : public testing::component_fixture {
 protected:
     fault_injection_test() {
         component = testing::register_component(host.services());
-        host.playlist().observed.log_calls = false;
         for (int index = 0; index < 100; ++index) {
             player::playlist_entry entry;
             entry.fields["artist"] = "Artist " + std::to_string(index % 7);
@@ -201,7 +200,7 @@ TEST_F(fault_injection_test, a_format_factory_answering_null_makes_commands_from
         bool before_the_component;
     } rows[] = {{"null format registered first", true}, {"null format registered last", false}};
     for (const auto& row : rows) {
-        player::player_host fresh_host;  // a registry of its own for each order
+        testing::test_host fresh_host;  // a registry of its own for each order
         set_current_host(&fresh_host.services());
         if (row.before_the_component) add_failing_format(fresh_host.services(), [] { return true; });
         const testing::registered_component registered = testing::register_component(fresh_host.services());

@@ -13,6 +13,7 @@
 #include "host/version_record.h"
 #include "player/component_loader.h"
 #include "player/player_host.h"
+#include "tests/support/test_file_system.h"
 
 namespace vantory {
 namespace {
@@ -55,7 +56,7 @@ protected:
         return found == host.files().contents.end() ? std::string("<not written>") : found->second;
     }
 
-    player::player_host host;  // outlives the loader: the components give references back to it
+    testing::test_host host;  // outlives the loader: the components give references back to it
     std::unique_ptr<player::component_loader> loader;
 };
 
@@ -112,7 +113,7 @@ TEST_F(component_load_test, write_errors_are_reported_under_the_component_file_n
     load(VANTORY_COMPONENT_FILE);
     // Only a file system that refuses to open is left.
     host.services().remove_all(file_system_service::id);
-    player::test_file_system_settings refusing;
+    testing::test_file_system_settings refusing;
     refusing.refuse_open = true;
     host.add_test_file_system(refusing);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/player_host.h"
+#include "tests/support/test_file_system.h"
 
 namespace vantory::testing {
 
@@ -21,7 +21,7 @@ protected:
     // The bytes written to `path` by the memory file system.
     std::string written(const std::string& path = "out.txt");
 
-    player::player_host host;
+    test_host host;
 };
 
 }  // namespace vantory::testing

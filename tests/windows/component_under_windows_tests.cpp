@@ -15,6 +15,7 @@
 #include "player/component_loader.h"
 #include "player/local_file_system.h"
 #include "player/player_host.h"
+#include "tests/support/test_file_system.h"
 #include "tests/formats/golden/example_playlist.h"
 
 namespace vantory {
@@ -63,7 +64,7 @@ protected:
         commands->execute(index, 0);
     }
 
-    player::player_host host;  // outlives the loader: the component gives references back to it
+    testing::test_host host;  // outlives the loader: the component gives references back to it
     std::unique_ptr<player::component_loader> loader;
 };
 
@@ -95,7 +96,7 @@ TEST_F(component_under_windows, writes_the_format_golden_files_byte_for_byte_at_
 }
 
 TEST_F(component_under_windows, windows_paths_reach_the_file_system_and_the_message_unchanged) {
-    player::test_file_system& files = host.add_test_file_system();
+    testing::test_file_system& files = host.add_test_file_system();
     const char* const paths[] = {
         "C:\\Music\\list.txt",
         "c:/Music/list.txt",

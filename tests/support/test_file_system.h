@@ -1,15 +1,20 @@
 #pragma once
 // File system services for tests: record bytes in memory, refuse to open, fail after N bytes,
-// claim only some paths, canonicalize by a prefix. One class with settings covers them all.
+// claim only some paths, canonicalize by a prefix. One class with settings covers them all;
+// `test_host` is a player host that registers them.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/host_services.h"
+#include "player/player_host.h"
 #include "player/player_object.h"
 
-namespace vantory::player {
+namespace vantory::testing {
+
+using player::player_object;
+using player::reference_ledger;
 
 struct memory_files {
     std::map<std::string, std::string> contents;  // by canonical path
@@ -42,4 +47,18 @@ private:
     test_file_system_settings settings_;
 };
 
-}  // namespace vantory::player
+// A player host with the in-memory files that its test file systems write.
+class test_host : public player::player_host {
+public:
+    memory_files& files() { return files_; }
+
+    // Registers a file system service with `settings` after those already registered, and
+    // answers it (the player keeps its own reference).
+    test_file_system& add_test_file_system(test_file_system_settings settings = {});
+
+private:
+    // Goes before the base releases the file systems, which do not touch it as they go.
+    memory_files files_;
+};
+
+}  // namespace vantory::testing

@@ -1,8 +1,8 @@
-#include "player/test_file_system.h"
+#include "tests/support/test_file_system.h"
 
 #include <new>
 
-namespace vantory::player {
+namespace vantory::testing {
 
 namespace {
 
@@ -67,4 +67,10 @@ file_object* test_file_system::create_file(const char*) {
     return file ? file->hand_out() : nullptr;
 }
 
-}  // namespace vantory::player
+test_file_system& test_host::add_test_file_system(test_file_system_settings settings) {
+    auto* file_system = new test_file_system(ledger(), files_, std::move(settings));
+    add_file_system(file_system);
+    return *file_system;
+}
+
+}  // namespace vantory::testing
