@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,35 @@ TEST_F(vantory_command, a_full_disk_is_reported_once) {
     const run_result result = run({"export", "--format", "html", "-o", "/dev/full", "good.m3u"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "vantory: Error writing to file: \"/dev/full\"\n");
+}
+
+// Only `file:` and the known network schemes make a URL; any other colon is part of a name.
+TEST_F(vantory_command, output_names_with_a_colon_are_files) {
+    write_file(folder / "good.m3u", "a.flac\n");
+    const struct {
+        const char* output;
+        int status;
+        const char* written;  // the file made in the folder, or null
+    } cases[] = {
+        {"notes:v2.html", 0, "notes:v2.html"},
+        {"C:rel.txt", 0, "C:rel.txt"},  // a drive letter only before `\` or `/`
+        {"file:v3%20x.txt", 0, "v3 x.txt"},  // a relative file URL, decoded
+        {"FILE:notes:v4.txt", 0, "notes:v4.txt"},
+        {"HTTP://host/x.txt", 1, nullptr},  // no file system here writes to the web
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.output);
+        const run_result result = run({"export", "--format", "0", "-o", row.output, "good.m3u"});
+        EXPECT_EQ(result.status, row.status) << result.err;
+        std::vector<std::string> expected{"good.m3u"};
+        if (row.written) {
+            EXPECT_EQ(read_file(folder / row.written), "a \r\n");
+            expected.push_back(row.written);
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(files_left(), expected);
+        if (row.written) fs::remove(folder / row.written);
+    }
 }
 
 TEST_F(vantory_command, skipped_entries_are_reported_and_the_rest_exported) {

@@ -134,10 +134,18 @@ TEST(local_paths, canonical_forms_and_claims) {
         {"file://localhost/music/x.txt", "/music/x.txt", true},
         {"file:/music/x.txt", "/music/x.txt", true},
         {"/music/a%20b.txt", "/music/a%20b.txt", true},  // plain paths are never decoded
+        {"notes:v2.html", (fs::path(here) / "notes:v2.html").string(), true},  // no known scheme
+        {"C:j.txt", (fs::path(here) / "C:j.txt").string(), true},
+        {"file:rel%20x.txt", (fs::path(here) / "rel x.txt").string(), true},
+        {"FILE://LOCALHOST/music/x.txt", "/music/x.txt", true},
+        {"file:///music/Song%20#1?.txt", "/music/Song #1?.txt", true},
 #endif
         {"file:///music/a%00b.txt", "", true},
         {"file://elsewhere/x.txt", "", true},
         {"http://host/x.txt", "", false},
+        {"HTTPS://host/x.txt", "", false},
+        {"sftp://host/x.txt", "", false},
+        {"rtsp://host/live", "", false},
         {"-", "", false},
     };
     for (const auto& row : cases) {
