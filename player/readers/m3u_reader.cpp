@@ -1,4 +1,6 @@
 // M3U and M3U8: one location per line; `#` lines are directives or comments.
+// A plain path is taken as written, never percent-decoded; a `file:` URL is a URI reference
+// from the playlist's own location, percent-decoded (the rules are in player/location.h).
 #include <cstring>
 #include <string>
 #include <utility>

@@ -1,4 +1,6 @@
 // PLS: an INI-like [playlist] section with FileN, TitleN and LengthN keys.
+// A plain path is taken as written, never percent-decoded; a `file:` URL is a URI reference
+// from the playlist's own location, percent-decoded (the rules are in player/location.h).
 #include <algorithm>
 #include <cstdint>
 #include <map>

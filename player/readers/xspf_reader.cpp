@@ -1,8 +1,8 @@
 // XSPF: an XML playlist; each `track` of `trackList` is one entry. Its `location` is a URI
 // reference (RFC 3986), resolved against the `xml:base` around it, else against the playlist's
 // own location as a `file:` URI; a `file:` result is percent-decoded into a path, so
-// `../Mot%C3%B6rhead/02%20Love.ogg` names the file `../Motörhead/02 Love.ogg` beside the playlist's
-// folder. `%_path%` shows the location as written. The rules are in player/location.h.
+// `../Mot%C3%B6rhead/02%20Love.ogg` names `../Motörhead/02 Love.ogg` from the playlist's folder.
+// `%_path%` shows the location as written. The rules are in player/location.h.
 #include <algorithm>
 #include <string>
 #include <utility>

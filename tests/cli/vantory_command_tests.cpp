@@ -243,6 +243,17 @@ TEST_F(vantory_command, output_names_with_a_colon_are_files) {
     }
 }
 
+TEST_F(vantory_command, xspf_locations_are_decoded_and_path_shows_them_as_written) {
+    fs::create_directories(folder / "lists");
+    write_file(folder / "lists" / "list.xspf", "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"><trackList>\n"
+                                               "<track><location>../Mot%C3%B6rhead/Ace%20of%20Spades/02%20Love.ogg"
+                                               "</location></track>\n</trackList></playlist>\n");
+    const run_result result = run({"export", "--no-tags", "--format", "0", "-o", "-", "--display-format",
+                                   "%_path%|%_filename_ext%|%_directoryname%", "lists/list.xspf"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "../Mot%C3%B6rhead/Ace%20of%20Spades/02%20Love.ogg|02 Love.ogg|Ace of Spades\r\n");
+}
+
 TEST_F(vantory_command, skipped_entries_are_reported_and_the_rest_exported) {
     write_file(folder / "list.m3u8", "#EXTINF:10,A - B\nfile:///x%00y.flac\nkept.flac\n");
     const run_result result = run({"export", "--format", "0", "-o", "-", "list.m3u8"});

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "player/location.h"
 #include "reader_test_support.h"
 
 namespace vantory::player {
 namespace {
+
+using testing::load_and_dump;
+using testing::temp_folder;
 
 // "!" followed by the problem stands for a refused location.
 std::string outcome(const resolved_location& place) {
@@ -191,6 +195,40 @@ TEST(location, file_uris_of_paths) {
         base.folder = "/elsewhere";
         EXPECT_EQ(outcome(resolve_location(file_uri_from_path(row.path), base)), std::string("path ") + row.path);
     }
+}
+
+// In M3U and PLS, `file:` URLs are URI references against the playlist's place, decoded;
+// plain paths stay as written.
+TEST(location, file_urls_in_m3u_and_pls) {
+    temp_folder folder;
+    const std::string absolute = file_uri_from_path(folder / "abs dir/a b.mp3");
+    const std::vector<std::string> written = {
+        absolute, "file:rel%20x.mp3", "FILE:../up%20y.mp3", "file:///C:/Music/z%20z.mp3",
+        "plain%20path.mp3", "notes:v2.mp3",
+    };
+    const std::string expected = R"(#1 file://$DIR/abs%20dir/a%20b.mp3
+  resolved $DIR/abs dir/a b.mp3
+#2 file:rel%20x.mp3
+  resolved $DIR/lists/rel x.mp3
+#3 FILE:../up%20y.mp3
+  resolved $DIR/up y.mp3
+#4 file:///C:/Music/z%20z.mp3
+  resolved C:/Music/z z.mp3
+#5 plain%20path.mp3
+  resolved $DIR/lists/plain%20path.mp3
+#6 notes:v2.mp3
+  resolved $DIR/lists/notes:v2.mp3
+)";
+    load_options without_tags;
+    without_tags.no_tags = true;
+    std::string m3u;
+    std::string pls = "[playlist]\n";
+    for (std::size_t index = 0; index < written.size(); ++index) {
+        m3u += written[index] + "\n";
+        pls += "File" + std::to_string(index + 1) + "=" + written[index] + "\n";
+    }
+    EXPECT_EQ(load_and_dump(folder.write("lists/list.m3u8", m3u), folder.path(), without_tags), expected);
+    EXPECT_EQ(load_and_dump(folder.write("lists/list.pls", pls), folder.path(), without_tags), expected);
 }
 
 TEST(location, backslash_is_literal_only_where_that_name_exists) {

@@ -69,6 +69,42 @@ warning $DIR/lists/list.xspf:19: track skipped: it has no location
 )");
 }
 
+// Every location is a URI reference: resolved against xml:base or the playlist's own place,
+// then percent-decoded; `%_path%` keeps what was written.
+TEST(xspf_reader, relative_percent_encoded_locations) {
+    if (!xspf_available()) GTEST_SKIP() << "built without XSPF support";
+    const auto without_tags = [] {
+        load_options options;
+        options.no_tags = true;
+        return options;
+    };
+    temp_folder folder;
+    const std::string list = folder.write("lists/my list.xspf", R"(<playlist version="1" xmlns="http://xspf.org/ns/0/">
+  <trackList>
+    <track><location>../Mot%C3%B6rhead/Ace%20of%20Spades/02%20Love.ogg</location></track>
+    <track><location>Caf%C3%A9/01%20%231%3F.ogg</location></track>
+    <track><location>./100%2525 a%2Fb.ogg</location></track>
+    <track xml:base="../shared/"><location>x%20y.ogg</location></track>
+    <track xml:base="file:///srv/radio/tonight.xspf"><location>../live%20set.ogg</location></track>
+    <track xml:base="http://host/music/"><location>../a%20b.ogg</location></track>
+  </trackList>
+</playlist>
+)");
+    EXPECT_EQ(load_and_dump(list, folder.path(), without_tags()), R"(#1 ../Mot%C3%B6rhead/Ace%20of%20Spades/02%20Love.ogg
+  resolved $DIR/Motörhead/Ace of Spades/02 Love.ogg
+#2 Caf%C3%A9/01%20%231%3F.ogg
+  resolved $DIR/lists/Café/01 #1?.ogg
+#3 ./100%2525 a%2Fb.ogg
+  resolved $DIR/lists/100%25 a/b.ogg
+#4 x%20y.ogg
+  resolved $DIR/shared/x y.ogg
+#5 ../live%20set.ogg
+  resolved /srv/live set.ogg
+#6 ../a%20b.ogg
+  resolved http://host/a%20b.ogg
+)");
+}
+
 TEST(xspf_reader, prefixed_and_foreign_namespaces) {
     if (!xspf_available()) GTEST_SKIP() << "built without XSPF support";
     temp_folder folder;
