@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <string>
+
 namespace vantory::cli {
 
 const char* help_text() {
@@ -7,7 +9,7 @@ const char* help_text() {
   vantory formats [--no-extras] [--plugin PATH]...
       List the output commands: menu path, a tab, description.
   vantory export --format NAME [-o PATH] [--display-format SPEC] [--no-tags]
-                 [--no-extras] [--plugin PATH]... INPUT...
+                 [--jobs N] [--no-extras] [--plugin PATH]... INPUT...
       Build a playlist from the inputs (M3U, M3U8, PLS, XSPF playlists, audio files,
       folders) and write it with the output command whose shown name is NAME
       (case-insensitive) or whose 0-based index is NAME.
@@ -24,6 +26,8 @@ Options:
                          --display-format '%artist% - %title%$tab()%_length%'
   --no-tags              keep the playlists' own text: do not read the tags of the audio
                          files they name, e.g. vantory export --no-tags --format html ...
+  --jobs N               read audio files on N threads (default: every core this
+                         process may use; the output is the same), e.g. --jobs 1
   --no-extras            load the main component only, not the other components of the
                          components folder, e.g. vantory formats --no-extras
   --plugin PATH          load one more component, e.g. --plugin ./libmyformat.so
@@ -41,6 +45,25 @@ Environment: VANTORY_COMPONENT names the main component library to load instead 
 default one; VANTORY_COMPONENTS_ONLY=main is the same as --no-extras.
 )";
 }
+
+namespace {
+
+constexpr std::size_t most_jobs = 1024;
+
+// Reads a count of 1 to `most_jobs` written in decimal digits only.
+bool read_job_count(const std::string& text, std::optional<std::size_t>& jobs) {
+    if (text.empty() || text.size() > 4) return false;
+    std::size_t count = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return false;
+        count = count * 10 + std::size_t(digit - '0');
+    }
+    if (count < 1 || count > most_jobs) return false;
+    jobs = count;
+    return true;
+}
+
+}  // namespace
 
 parse_result parse_command_line(const std::vector<std::string>& arguments) {
     command_line command;
@@ -106,6 +129,11 @@ parse_result parse_command_line(const std::vector<std::string>& arguments) {
             command.display_format = spec;
         } else if (exporting && argument == "--no-tags") {
             command.no_tags = true;
+        } else if (exporting && argument == "--jobs") {
+            std::string count;
+            if (!value(count) || !read_job_count(count, command.jobs)) {
+                return fail("--jobs needs a whole number from 1 to " + std::to_string(most_jobs));
+            }
         } else {
             return fail("unknown option " + argument + " for \"" + verb + "\" (try: vantory --help)");
         }

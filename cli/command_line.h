@@ -1,5 +1,6 @@
 #pragma once
 // What the vantory command was asked to do, read from its arguments.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct command_line {
     std::optional<std::string> output;          // -o PATH ("-": standard output)
     std::optional<std::string> display_format;  // --display-format SPEC
     bool no_tags = false;                       // --no-tags
+    std::optional<std::size_t> jobs;            // --jobs N (at least 1); none: every core
     std::vector<std::string> plugins;           // --plugin PATH, in order
     bool no_extras = false;                     // --no-extras: the main component only
     std::vector<std::string> inputs;            // playlists, audio files, folders

@@ -1,11 +1,14 @@
 #include "cli/platform.h"
 
+#include <thread>
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include <sched.h>
 #include <unistd.h>
 #include <climits>
 #endif
@@ -68,5 +71,16 @@ bool is_terminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 void use_binary_standard_output() {}
 
 #endif
+
+std::size_t available_cores() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return std::size_t(CPU_COUNT(&allowed));
+    }
+#endif
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? cores : 1;
+}
 
 }  // namespace vantory::cli

@@ -1,6 +1,7 @@
 #pragma once
 // What the command needs of the operating system: its arguments as UTF-8, where it lives,
 // whether a stream is a terminal.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 std::string executable_folder();
 
 bool is_terminal(std::FILE* stream);
+
+// The processor cores this process may run on (its affinity where the system has one); at
+// least 1.
+std::size_t available_cores();
 
 // Makes standard output carry bytes unchanged (no line-end translation).
 void use_binary_standard_output();

@@ -240,6 +240,7 @@ int export_playlist(const command_line& command) {
     player::diagnostics report;
     player::load_options options;
     options.no_tags = command.no_tags;
+    options.jobs = command.jobs ? *command.jobs : available_cores();
     progress_line progress(stderr, is_terminal(stderr));
     options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
     const bool loaded = player::load_inputs(command.inputs, options, player.host().playlist().entries, report);

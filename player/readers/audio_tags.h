@@ -1,6 +1,8 @@
 #pragma once
 // Tags and lengths of audio files, read through TagLib when the build has it.
-// TagLib is not safe for parallel use: call these from one thread at a time.
+// Each read opens the file through objects of its own and shares none with another read, so
+// reads may run on several threads at once. TagLib fills a few tables on first use: make the
+// first read before other threads start reading.
 #include <limits>
 #include <string>
 #include <string_view>

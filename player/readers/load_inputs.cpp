@@ -13,6 +13,7 @@
 #include "player/readers/audio_tags.h"
 #include "player/readers/file_bytes.h"
 #include "player/readers/folder_scan.h"
+#include "player/readers/in_order_pool.h"
 #include "player/readers/reader_registry.h"
 
 namespace vantory::player {
@@ -64,21 +65,38 @@ public:
         return add_audio_file(name, path);
     }
 
-    // Reads the tags of every entry that wants them, then drops the audio files that could not
-    // be read.
+    // Reads the tags of every entry that wants them, on `options_.jobs` threads, then drops
+    // the audio files that could not be read. Tags are applied, warnings recorded and progress
+    // reported in playlist order, as one thread would.
     void finish() {
         std::vector<const tag_candidate*> wanting;
         for (const tag_candidate& candidate : candidates_) {
             if (wants_tags(candidate)) wanting.push_back(&candidate);
         }
+        const std::size_t jobs = std::max<std::size_t>(1, std::min(options_.jobs, wanting.size()));
+        struct read_result {
+            audio_read_status status = audio_read_status::unreadable;
+            audio_tags tags;
+        };
+        // The pool's window, one slot per item in it: a few files ahead for each thread.
+        std::vector<read_result> results(std::max<std::size_t>(1, std::min(jobs * 32, wanting.size())));
         bool reported = false;
-        for (std::size_t done = 0; done < wanting.size(); ++done) {
-            read_tags(*wanting[done]);
-            if (options_.progress && options_.progress_interval > 0 && (done + 1) % options_.progress_interval == 0) {
-                options_.progress({load_progress::stage::reading_tags, done + 1, wanting.size()});
+        const auto work = [&](std::size_t item) {
+            // Only the file is read here: the entry, shared with the applying thread, is not touched.
+            read_result& result = results[item % results.size()];
+            result.status = read_audio_tags(playlist_[wanting[item]->index].resolved, result.tags);
+        };
+        const auto apply = [&](std::size_t item) {
+            read_result& result = results[item % results.size()];
+            apply_tags(*wanting[item], result.status, result.tags);
+            result.tags = audio_tags();
+            const std::size_t done = item + 1;
+            if (options_.progress && options_.progress_interval > 0 && done % options_.progress_interval == 0) {
+                options_.progress({load_progress::stage::reading_tags, done, wanting.size()});
                 reported = true;
             }
-        }
+        };
+        run_in_order(wanting.size(), jobs, results.size(), work, apply);
         if (reported && wanting.size() % options_.progress_interval != 0) {
             options_.progress({load_progress::stage::reading_tags, wanting.size(), wanting.size()});
         }
@@ -208,10 +226,9 @@ private:
         return exists;
     }
 
-    void read_tags(const tag_candidate& candidate) {
+    // Gives the entry of `candidate` what reading its file gave, or warns that it gave nothing.
+    void apply_tags(const tag_candidate& candidate, audio_read_status status, const audio_tags& tags) {
         playlist_entry& entry = playlist_[candidate.index];
-        audio_tags tags;
-        const audio_read_status status = read_audio_tags(entry.resolved, tags);
         if (status != audio_read_status::read) {
             const char* why = status == audio_read_status::corrupt ? "corrupt audio file (no sample rate)"
                                                                    : "cannot be read as audio";

@@ -27,6 +27,9 @@ struct load_options {
     // stage it was called in, so that a progress line can be finished. The loader prints nothing.
     std::function<void(const load_progress&)> progress;
     std::size_t progress_interval = 50;
+    // Threads that read audio files (0 counts as 1). Whatever the number, the entries, the
+    // warnings and the progress calls are the same as with one.
+    std::size_t jobs = 1;
 };
 
 // Appends to `playlist`, in order, the entries of every input. An input is, in this order: a
@@ -35,7 +38,7 @@ struct load_options {
 // audio file get its tags and length (the file's tags win, the playlist's text fills the gaps)
 // unless `options.no_tags`. Skipped or odd entries draw warnings; an input that cannot be read
 // at all draws an error naming it and adds nothing. Answers false when any input had an error;
-// the other inputs' entries are appended all the same. Reads tags on the calling thread only.
+// the other inputs' entries are appended all the same. Progress is called on the calling thread.
 bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
                  std::vector<playlist_entry>& playlist, diagnostics& report);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "cli/command_line.h"
 
 namespace vantory::cli {
@@ -18,6 +20,15 @@ TEST(command_line, reads_an_export) {
     EXPECT_TRUE(command.no_tags);
     EXPECT_EQ(command.plugins, (std::vector<std::string>{"a.so", "b.so"}));
     EXPECT_EQ(command.inputs, (std::vector<std::string>{"one.m3u", "-", "--odd-name.flac"}));
+    EXPECT_FALSE(command.jobs);  // every core
+}
+
+TEST(command_line, reads_the_number_of_jobs) {
+    for (const auto& [written, count] : {std::pair{"1", 1u}, {"8", 8u}, {"1024", 1024u}, {"0016", 16u}}) {
+        const parse_result parsed = parse_command_line({"export", "--format", "html", "--jobs", written, "a.m3u"});
+        ASSERT_TRUE(parsed.command) << parsed.error;
+        EXPECT_EQ(parsed.command->jobs, std::size_t(count)) << written;
+    }
 }
 
 TEST(command_line, usage_errors_say_what_is_wrong) {
@@ -35,6 +46,14 @@ TEST(command_line, usage_errors_say_what_is_wrong) {
         {{"formats", "--format", "html"}, "unknown option --format for \"formats\" (try: vantory --help)"},
         {{"formats", "x.m3u"}, "\"formats\" takes no inputs: x.m3u"},
         {{"about", "--plugin"}, "--plugin needs a path"},
+        {{"export", "--format", "html", "--jobs"}, "--jobs needs a whole number from 1 to 1024"},
+        {{"export", "--format", "html", "--jobs", "0", "a.m3u"}, "--jobs needs a whole number from 1 to 1024"},
+        {{"export", "--format", "html", "--jobs", "1025", "a.m3u"}, "--jobs needs a whole number from 1 to 1024"},
+        {{"export", "--format", "html", "--jobs", "-2", "a.m3u"}, "--jobs needs a whole number from 1 to 1024"},
+        {{"export", "--format", "html", "--jobs", "4x", "a.m3u"}, "--jobs needs a whole number from 1 to 1024"},
+        {{"export", "--format", "html", "--jobs", "99999999999999999999", "a.m3u"},
+         "--jobs needs a whole number from 1 to 1024"},
+        {{"formats", "--jobs", "2"}, "unknown option --jobs for \"formats\" (try: vantory --help)"},
     };
     for (const auto& row : cases) {
         const parse_result parsed = parse_command_line(row.arguments);
