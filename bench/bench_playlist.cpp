@@ -32,15 +32,15 @@ bench_playlist::bench_playlist(std::size_t entries) {
     host_.dialog_answer = "out.txt";
     texts_.reserve(entries);
     auto& playlist = host_.playlist();
-    playlist.entries.resize(entries);
+    playlist.entries.append_empty(entries);
     for (std::size_t index = 0; index < entries; ++index) {
         const std::string number = std::to_string(index);
         const unsigned seconds = unsigned(100 + index % 300);
         texts_.push_back("Artist " + number + " - Title " + number + "\t" + std::to_string(seconds / 60) + ":" +
                          std::to_string(seconds % 60 / 10) + std::to_string(seconds % 10));
-        playlist.entries[index].length = double(seconds);
+        playlist.entries.set_length(index, double(seconds));
     }
-    playlist.formatter = [this](const std::vector<player::playlist_entry>&, int32_t index, const char*,
+    playlist.formatter = [this](const player::compact_playlist&, int32_t index, const char*,
                                 std::string& out) {
         out = texts_[std::size_t(index)];
         return true;

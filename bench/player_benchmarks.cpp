@@ -54,8 +54,8 @@ const playlist_file& playlist_of(std::size_t entries) {
     return entries == 10000 ? ten_thousand : hundred_thousand;
 }
 
-std::vector<player::playlist_entry> load(std::size_t entries) {
-    std::vector<player::playlist_entry> playlist;
+player::compact_playlist load(std::size_t entries) {
+    player::compact_playlist playlist;
     player::diagnostics report;
     player::load_options options;
     options.no_tags = true;
@@ -67,19 +67,20 @@ void load_inputs_benchmark(benchmark::State& state) {
     const auto entries = std::size_t(state.range(0));
     playlist_of(entries);
     for (auto _ : state) {
-        std::vector<player::playlist_entry> playlist = load(entries);
-        benchmark::DoNotOptimize(playlist.data());
+        player::compact_playlist playlist = load(entries);
+        benchmark::DoNotOptimize(playlist.size());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
 void display_format_benchmark(benchmark::State& state) {
-    const std::vector<player::playlist_entry> playlist = load(std::size_t(state.range(0)));
+    const player::compact_playlist playlist = load(std::size_t(state.range(0)));
     const player::title_format_script script = player::compile_title_format(player::default_display_format);
     std::string out;
+    std::string resolved;
     for (auto _ : state) {
         for (std::size_t index = 0; index < playlist.size(); ++index) {
-            script.evaluate({playlist[index], int32_t(index + 1), int32_t(playlist.size())}, out);
+            script.evaluate({playlist.view(index, resolved), int32_t(index + 1), int32_t(playlist.size())}, out);
             benchmark::DoNotOptimize(out.data());
         }
     }

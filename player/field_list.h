@@ -77,12 +77,23 @@ public:
 
     // Answers the value named `name`, or nothing when there is none. The view is valid until
     // the list changes.
-    std::optional<std::string_view> find(std::string_view name) const {
-        for (std::size_t at = 0; at < packed_.size(); at = next(packed_, at)) {
-            const field_text field = text_at(packed_, at);
+    std::optional<std::string_view> find(std::string_view name) const { return find_in(packed_, name); }
+    // The same over fields packed elsewhere (`packed()` of a list).
+    static std::optional<std::string_view> find_in(std::string_view packed, std::string_view name) {
+        for (std::size_t at = 0; at < packed.size(); at = next(packed, at)) {
+            const field_text field = text_at(packed, at);
             if (field.first == name) return field.second;
         }
         return std::nullopt;
+    }
+    // The fields as they are packed, to be kept elsewhere and read with find_in() or
+    // from_packed(); valid until the list changes.
+    std::string_view packed() const { return packed_; }
+    // A list of the fields `packed` (what `packed()` of a list answered).
+    static field_list from_packed(std::string_view packed) {
+        field_list list;
+        list.packed_.assign(packed);
+        return list;
     }
     // Answers the value named `name`; throws std::out_of_range when there is none.
     std::string_view at(std::string_view name) const {
@@ -116,18 +127,18 @@ public:
     friend bool operator!=(const field_list& a, const field_list& b) { return a.packed_ != b.packed_; }
 
 private:
-    static uint32_t length_at(const std::string& packed, std::size_t at) {
+    static uint32_t length_at(std::string_view packed, std::size_t at) {
         uint32_t length = 0;
         std::memcpy(&length, packed.data() + at, sizeof length);
         return length;
     }
-    static field_text text_at(const std::string& packed, std::size_t at) {
+    static field_text text_at(std::string_view packed, std::size_t at) {
         const uint32_t name_length = length_at(packed, at);
         const uint32_t value_length = length_at(packed, at + sizeof(uint32_t));
         const char* name = packed.data() + at + 2 * sizeof(uint32_t);
         return {std::string_view(name, name_length), std::string_view(name + name_length, value_length)};
     }
-    static std::size_t next(const std::string& packed, std::size_t at) {
+    static std::size_t next(std::string_view packed, std::size_t at) {
         return at + 2 * sizeof(uint32_t) + length_at(packed, at) + length_at(packed, at + sizeof(uint32_t));
     }
 

@@ -9,7 +9,7 @@ const track_info* track_handle_object::get_info(int32_t) {
     if (locks_ <= 0) ++owner_.observed.info_reads_outside_lock;
     if (owner_.observed.log_calls) owner_.observed.calls.push_back("get_info " + std::to_string(index_));
     if (index_ >= owner_.entries.size() || owner_.entries_without_info.count(index_)) return nullptr;
-    info_.length = owner_.entries[index_].length;
+    info_.length = owner_.entries.length(index_);
     return &info_;
 }
 

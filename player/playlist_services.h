@@ -8,14 +8,14 @@
 
 #include "host/host_services.h"
 #include "player/player_object.h"
-#include "player/playlist_entry.h"
+#include "player/compact_playlist.h"
 
 namespace vantory::player {
 
 // Turns entry `index` into text with `spec` (null: the display format). Answers false when it
 // cannot (the output is then empty).
 using entry_formatter =
-    std::function<bool(const std::vector<playlist_entry>& entries, int32_t index, const char* spec, std::string& out)>;
+    std::function<bool(const compact_playlist& entries, int32_t index, const char* spec, std::string& out)>;
 
 // What the playlist services saw; tests read it.
 struct playlist_observations {
@@ -53,7 +53,7 @@ class playlist_host_service final : public player_object<playlist_service> {
 public:
     explicit playlist_host_service(reference_ledger& ledger) : player_object(ledger) {}
 
-    std::vector<playlist_entry> entries;
+    compact_playlist entries;
     entry_formatter formatter;
     // Entries for which `get_info` answers null.
     std::set<size_t> entries_without_info;

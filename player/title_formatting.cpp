@@ -22,6 +22,8 @@ public:
         return found->second;
     }
 
+    std::string resolved_path;  // the resolved path of the entry being formatted, when joined
+
 private:
     title_format_script display_format_;
     std::unordered_map<std::string, title_format_script> scripts_;
@@ -33,9 +35,9 @@ private:
 
 void use_title_formatting(playlist_host_service& playlist, const title_format_script& display_format) {
     auto cache = std::make_shared<script_cache>(display_format);
-    playlist.formatter = [cache](const std::vector<playlist_entry>& entries, int32_t index, const char* spec,
-                                 std::string& out) {
-        const title_format_context context{entries[size_t(index)], index + 1, int32_t(entries.size())};
+    playlist.formatter = [cache](const compact_playlist& entries, int32_t index, const char* spec, std::string& out) {
+        const title_format_context context{entries.view(size_t(index), cache->resolved_path), index + 1,
+                                           int32_t(entries.size())};
         cache->find(spec).evaluate(context, out);
         return true;
     };

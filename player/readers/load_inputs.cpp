@@ -44,7 +44,7 @@ bool audio_suffix_wanted(std::string_view path) { return has_audio_suffix(path);
 // Appends entries straight to the playlist, and remembers which of them may want tags.
 class input_loader final : private entry_sink {
 public:
-    input_loader(const load_options& options, std::vector<playlist_entry>& playlist, diagnostics& report)
+    input_loader(const load_options& options, compact_playlist& playlist, diagnostics& report)
         : options_(options), report_(report), playlist_(playlist) {}
 
     bool add_input(const std::string& name) {
@@ -84,7 +84,7 @@ public:
         const auto work = [&](std::size_t item) {
             // Only the file is read here: the entry, shared with the applying thread, is not touched.
             read_result& result = results[item % results.size()];
-            result.status = read_audio_tags(playlist_[wanting[item]->index].resolved, result.tags);
+            result.status = read_audio_tags(playlist_.resolved(wanting[item]->index), result.tags);
         };
         const auto apply = [&](std::size_t item) {
             read_result& result = results[item % results.size()];
@@ -113,15 +113,15 @@ public:
 private:
     // Makes room for `count` more entries, growing geometrically over many inputs.
     void make_room(std::size_t count) {
-        const std::size_t needed = playlist_.size() + count;
-        if (needed > playlist_.capacity()) playlist_.reserve(std::max(needed, 2 * playlist_.capacity()));
+        playlist_.reserve(playlist_.size() + count);
     }
 
     void add_audio_entry(std::string location, std::string resolved) {
         candidates_.push_back({playlist_.size()});
-        playlist_.emplace_back();
-        playlist_.back().location = std::move(location);
-        playlist_.back().resolved = std::move(resolved);
+        playlist_entry entry;
+        entry.location = std::move(location);
+        entry.resolved = std::move(resolved);
+        playlist_.append(entry);
     }
 
     bool add_folder(const std::string& name, const std::string& path) {
@@ -164,7 +164,7 @@ private:
         const std::size_t first_candidate = candidates_.size();
         reading_ = &name;
         if (!reader.read_into({name, path, file.bytes()}, *this, report_)) {
-            playlist_.erase(playlist_.begin() + std::ptrdiff_t(first_entry), playlist_.end());
+            playlist_.truncate(first_entry);
             candidates_.resize(first_candidate);
             return false;
         }
@@ -180,7 +180,7 @@ private:
         if (!options_.no_tags && is_local_path(resolved) && has_audio_suffix(resolved)) {
             candidates_.push_back({playlist_.size(), reading_, line});
         }
-        playlist_.push_back(std::move(entry));
+        playlist_.append(entry);
     }
 
     bool add_audio_file(const std::string& name, const std::string& path) {
@@ -205,7 +205,7 @@ private:
     // Audio files always want their tags; entries of playlists when their file exists.
     bool wants_tags(const tag_candidate& candidate) {
         if (candidate.playlist == nullptr) return true;
-        const std::string& resolved = playlist_[candidate.index].resolved;
+        const std::string resolved = playlist_.resolved(candidate.index);
         const std::size_t last_separator = resolved.rfind('/');
         if (last_separator != std::string::npos &&
             !folder_exists(std::string_view(resolved).substr(0, last_separator + 1))) {
@@ -228,43 +228,37 @@ private:
 
     // Gives the entry of `candidate` what reading its file gave, or warns that it gave nothing.
     void apply_tags(const tag_candidate& candidate, audio_read_status status, const audio_tags& tags) {
-        playlist_entry& entry = playlist_[candidate.index];
+        const std::string_view location = playlist_.location(candidate.index);
         if (status != audio_read_status::read) {
             const char* why = status == audio_read_status::corrupt ? "corrupt audio file (no sample rate)"
                                                                    : "cannot be read as audio";
             if (candidate.playlist != nullptr) {
                 // The playlist's own text still describes the entry, so it stays.
                 report_.warning(*candidate.playlist, candidate.line,
-                                "tags of \"" + entry.location + "\" not read: " + why);
+                                "tags of \"" + std::string(location) + "\" not read: " + why);
             } else {
-                report_.warning(entry.location, std::string("skipped: ") + why);
+                report_.warning(location, std::string("skipped: ") + why);
                 unreadable_.push_back(candidate.index);
             }
             return;
         }
-        for (const auto& [key, value] : tags.fields) entry.fields.set(key, value);
-        if (!std::isnan(tags.length)) entry.length = tags.length;
+        if (!tags.fields.empty()) {
+            field_list fields = playlist_.fields(candidate.index);
+            for (const auto& [key, value] : tags.fields) fields.set(key, value);
+            playlist_.set_fields(candidate.index, fields);
+        }
+        if (!std::isnan(tags.length)) playlist_.set_length(candidate.index, tags.length);
     }
 
     // Removes the entries `unreadable_` lists (in playlist order), keeping the others' order.
     void drop_unreadable() {
-        if (unreadable_.empty()) return;
-        std::size_t kept = unreadable_.front();
-        std::size_t next_dropped = 0;
-        for (std::size_t index = kept; index < playlist_.size(); ++index) {
-            if (next_dropped < unreadable_.size() && unreadable_[next_dropped] == index) {
-                ++next_dropped;
-                continue;
-            }
-            playlist_[kept++] = std::move(playlist_[index]);
-        }
-        playlist_.erase(playlist_.begin() + std::ptrdiff_t(kept), playlist_.end());
+        playlist_.remove(unreadable_);
         unreadable_.clear();
     }
 
     const load_options& options_;
     diagnostics& report_;
-    std::vector<playlist_entry>& playlist_;
+    compact_playlist& playlist_;
     std::vector<tag_candidate> candidates_;  // in playlist order
     const std::string* reading_ = nullptr;   // the playlist being read, as the user named it
     std::vector<std::size_t> unreadable_;    // audio files to drop, in playlist order
@@ -276,7 +270,7 @@ private:
 }  // namespace
 
 bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
-                 std::vector<playlist_entry>& playlist, diagnostics& report) {
+                 compact_playlist& playlist, diagnostics& report) {
     input_loader loader(options, playlist, report);
     bool all_read = true;
     for (const std::string& input : inputs) all_read = loader.add_input(input) && all_read;

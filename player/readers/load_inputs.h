@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/playlist_entry.h"
+#include "player/compact_playlist.h"
 #include "player/readers/diagnostics.h"
 
 namespace vantory::player {
@@ -40,6 +40,6 @@ struct load_options {
 // at all draws an error naming it and adds nothing. Answers false when any input had an error;
 // the other inputs' entries are appended all the same. Progress is called on the calling thread.
 bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
-                 std::vector<playlist_entry>& playlist, diagnostics& report);
+                 compact_playlist& playlist, diagnostics& report);
 
 }  // namespace vantory::player

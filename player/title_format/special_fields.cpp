@@ -69,8 +69,8 @@ std::string_view playlist_number_text(int32_t number, int32_t total, special_fie
     return make_text(buffer, at);
 }
 
-std::string_view file_location(const playlist_entry& entry) {
-    return entry.resolved.empty() ? std::string_view(entry.location) : std::string_view(entry.resolved);
+std::string_view file_location(const entry_view& entry) {
+    return entry.resolved.empty() ? entry.location : entry.resolved;
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ bool find_special_field(std::string_view lower_name, special_field& field) {
 
 bool special_field_text(special_field field, const title_format_context& context, special_field_buffer& buffer,
                         std::string_view& text) {
-    const playlist_entry& entry = context.entry;
+    const entry_view& entry = context.entry;
     char* const end = buffer.bytes + sizeof buffer.bytes;
     switch (field) {
     case special_field::length:

@@ -63,7 +63,7 @@
 #include <string>
 #include <string_view>
 
-#include "player/playlist_entry.h"
+#include "player/entry_view.h"
 
 namespace vantory::player {
 
@@ -83,7 +83,7 @@ struct compile_result {
 
 // What a script is evaluated for. The entry must outlive the evaluation.
 struct title_format_context {
-    const playlist_entry& entry;
+    entry_view entry;
     int32_t playlist_number = 0;  // 1-based position in the playlist; 0 when not in one
     int32_t playlist_total = 0;   // the playlist's entry count
 };

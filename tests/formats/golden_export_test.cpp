@@ -40,10 +40,10 @@ protected:
         for (size_t index = 0; index < testing::example_playlist_size; ++index) {
             player::playlist_entry entry;
             entry.length = testing::example_playlist[index].length;
-            playlist.entries.push_back(entry);
+            playlist.entries.append(entry);
             if (!testing::example_playlist[index].has_info) playlist.entries_without_info.insert(index);
         }
-        playlist.formatter = [this](const std::vector<player::playlist_entry>&, int32_t index, const char* spec,
+        playlist.formatter = [this](const player::compact_playlist&, int32_t index, const char* spec,
                                     std::string& out) {
             specs.push_back(spec ? spec : "<display format>");
             const testing::example_entry& entry = testing::example_playlist[size_t(index)];

@@ -44,7 +44,7 @@ protected:
             entry.location = "/music/track" + std::to_string(index) + ".flac";
             // Lengths in whole seconds, so that the page's sums are exact; every ninth unknown.
             if (index % 9 != 4) entry.length = 30 + (index * 37) % 600;
-            host.playlist().entries.push_back(entry);
+            host.playlist().entries.append(entry);
         }
         player::use_title_formatting(host.playlist(),
                                      player::compile_title_format(player::default_display_format));
@@ -162,7 +162,7 @@ TEST_F(fault_injection_test, tracks_without_information_count_as_unknown_whichev
         int64_t total = 0;
         unsigned unknown = 0;
         for (size_t index = 0; index < count; ++index) {
-            const player::playlist_entry& entry = host.playlist().entries[index];
+            const player::playlist_entry entry = host.playlist().entries.entry(index);
             if (subset.count(index) || !entry.has_known_length()) {
                 ++unknown;
             } else {
@@ -205,7 +205,9 @@ TEST_F(fault_injection_test, a_format_factory_answering_null_makes_commands_from
         if (row.before_the_component) add_failing_format(fresh_host.services(), [] { return true; });
         const testing::registered_component registered = testing::register_component(fresh_host.services());
         if (!row.before_the_component) add_failing_format(fresh_host.services(), [] { return true; });
-        fresh_host.playlist().entries = host.playlist().entries;
+        for (size_t index = 0; index < host.playlist().entries.size(); ++index) {
+            fresh_host.playlist().entries.append(host.playlist().entries.entry(index));
+        }
         player::use_title_formatting(fresh_host.playlist(),
                                      player::compile_title_format(player::default_display_format));
         fresh_host.add_test_file_system();

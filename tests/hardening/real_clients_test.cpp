@@ -70,7 +70,7 @@ protected:
             if (fields.title) entry.fields["title"] = fields.title;
             entry.location = fields.location;
             entry.length = fields.length;
-            host.playlist().entries.push_back(entry);
+            host.playlist().entries.append(entry);
         }
     }
 

@@ -29,11 +29,11 @@ protected:
             player::playlist_entry entry;
             entry.fields["line"] = line;
             entry.length = 61.0;
-            host.playlist().entries.push_back(entry);
+            host.playlist().entries.append(entry);
         }
-        host.playlist().formatter = [](const std::vector<player::playlist_entry>& entries, int32_t index,
-                                       const char*, std::string& out) {
-            out = *entries[size_t(index)].find_field("line");
+        host.playlist().formatter = [](const player::compact_playlist& entries, int32_t index, const char*,
+                                       std::string& out) {
+            out = *entries.fields(size_t(index)).find("line");
             return true;
         };
     }

@@ -45,7 +45,9 @@ std::string temp_folder::make_folder(std::string_view relative) const {
 
 load_result load(const std::vector<std::string>& inputs, const load_options& options) {
     load_result result;
-    result.ok = load_inputs(inputs, options, result.entries, result.report);
+    compact_playlist playlist;
+    result.ok = load_inputs(inputs, options, playlist, result.report);
+    for (std::size_t index = 0; index < playlist.size(); ++index) result.entries.push_back(playlist.entry(index));
     return result;
 }
 

@@ -27,11 +27,11 @@ void component_fixture::set_lines(const std::vector<std::string>& lines, const s
         player::playlist_entry entry;
         entry.fields["line"] = lines[index];
         if (index < lengths.size()) entry.length = lengths[index];
-        host.playlist().entries.push_back(std::move(entry));
+        host.playlist().entries.append(entry);
     }
-    host.playlist().formatter = [](const std::vector<player::playlist_entry>& entries, int32_t index,
-                                   const char*, std::string& out) {
-        out = *entries[size_t(index)].find_field("line");
+    host.playlist().formatter = [](const player::compact_playlist& entries, int32_t index, const char*,
+                                   std::string& out) {
+        out = *entries.fields(size_t(index)).find("line");
         return true;
     };
 }

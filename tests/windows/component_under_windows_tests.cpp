@@ -40,11 +40,11 @@ protected:
         for (size_t index = 0; index < testing::example_playlist_size; ++index) {
             player::playlist_entry entry;
             entry.length = testing::example_playlist[index].length;
-            playlist.entries.push_back(entry);
+            playlist.entries.append(entry);
             if (!testing::example_playlist[index].has_info) playlist.entries_without_info.insert(index);
         }
         // The display format gives the listing, any spec the titled text.
-        playlist.formatter = [](const std::vector<player::playlist_entry>&, int32_t index, const char* spec,
+        playlist.formatter = [](const player::compact_playlist&, int32_t index, const char* spec,
                                 std::string& out) {
             const testing::example_entry& entry = testing::example_playlist[size_t(index)];
             out = spec ? entry.titled : entry.listing;

@@ -1,0 +1,31 @@
+#pragma once
+// What the title-format language and the host services read of a playlist entry.
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "player/field_list.h"
+#include "player/playlist_entry.h"
+
+namespace vantory::player {
+
+// One entry as the title-format language and the host services read it. Views a
+// compact_playlist (or a playlist_entry) and is valid while that does not change.
+struct entry_view {
+    std::string_view location;  // as the playlist wrote it
+    std::string_view resolved;  // absolute clean path or URL; empty when there is none
+    std::string_view fields;    // packed as field_list::packed() packs them
+    double length = std::numeric_limits<double>::quiet_NaN();
+
+    entry_view() = default;
+    entry_view(const playlist_entry& entry)  // NOLINT: a playlist_entry reads as its view
+        : location(entry.location), resolved(entry.resolved), fields(entry.fields.packed()), length(entry.length) {}
+
+    std::optional<std::string_view> find_field(std::string_view lower_name) const {
+        return field_list::find_in(fields, lower_name);
+    }
+    bool has_known_length() const { return std::isfinite(length) && length > 0; }
+};
+
+}  // namespace vantory::player
