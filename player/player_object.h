@@ -50,11 +50,13 @@ public:
 
 protected:
     virtual ~player_object() = default;
+    // Called when the last reference goes; objects kept in a block of many go back to it instead.
+    virtual void last_reference_gone() { delete this; }
 
 private:
     int32_t drop() {
         const int32_t left = --count_;
-        if (left == 0) delete this;
+        if (left == 0) last_reference_gone();
         return left;
     }
 

@@ -27,17 +27,23 @@ struct playlist_observations {
 };
 
 class playlist_host_service;
+class track_handle_block;
 
+// A handle of one entry. The handles one get_items hands out live in one block, which goes
+// when the last of them is released: a million handles cost one allocation, not a million.
 class track_handle_object final : public player_object<track_handle> {
 public:
-    track_handle_object(reference_ledger& ledger, const playlist_host_service& owner, size_t index)
-        : player_object(ledger), owner_(owner), index_(index) {}
+    track_handle_object(reference_ledger& ledger, const playlist_host_service& owner, size_t index,
+                        track_handle_block& block)
+        : player_object(ledger), owner_(owner), index_(index), block_(block) {}
 
     void lock_info() override { ++locks_; }
     const track_info* get_info(int32_t reserved) override;
     void unlock_info() override { --locks_; }
 
 private:
+    void last_reference_gone() override;
+
     class info final : public track_info {
     public:
         double length = 0;
@@ -45,6 +51,7 @@ private:
     };
     const playlist_host_service& owner_;
     size_t index_;
+    track_handle_block& block_;
     int32_t locks_ = 0;
     info info_;
 };
