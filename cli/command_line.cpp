@@ -1,145 +1,236 @@
 #include "cli/command_line.h"
 
-#include <string>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 
 namespace vantory::cli {
 
-const char* help_text() {
-    return R"(Usage:
-  vantory formats [--no-extras] [--plugin PATH]...
-      List the output commands: menu path, a tab, description.
-  vantory export --format NAME [-o PATH] [--display-format SPEC] [--no-tags]
-                 [--jobs N] [--no-extras] [--plugin PATH]... INPUT...
-      Build a playlist from the inputs (M3U, M3U8, PLS, XSPF playlists, audio files,
-      folders) and write it with the output command whose shown name is NAME
-      (case-insensitive) or whose 0-based index is NAME.
-  vantory about [--no-extras] [--plugin PATH]...
-      Show the loaded components' name, version, about text and module file.
-  vantory --help | --version
+namespace {
 
-Options:
-  --format NAME          the output command, e.g. --format html or --format "Plain Text"
-                         or --format 1 (its position in `vantory formats`, from 0)
-  -o PATH, --output PATH the file to write, e.g. -o playlist.html; -o - writes to
-                         standard output. Without it, a terminal is asked for a file name.
-  --display-format SPEC  the title format for formats without their own, e.g.
-                         --display-format '%artist% - %title%$tab()%_length%'
-  --no-tags              keep the playlists' own text: do not read the tags of the audio
-                         files they name, e.g. vantory export --no-tags --format html ...
-  --jobs N               read audio files on N threads (default: every core this
-                         process may use; the output is the same), e.g. --jobs 1
-  --no-extras            load the main component only, not the other components of the
-                         components folder, e.g. vantory formats --no-extras
-  --plugin PATH          load one more component, e.g. --plugin ./libmyformat.so
+const char* const program_description = "Writes playlists as HTML pages or text files through the output formats "
+                                        "of the loaded components.";
 
-Examples:
-  vantory export --format html -o playlist.html music.m3u8
-  vantory export --format "plain text" -o - ~/Music/Album
-  vantory export --format xspf -o playlist.xspf music.m3u8
+const char* const main_footer = R"(Examples:
+  vantory export -o playlist.html music.m3u8 more.pls ~/Music/Album
+  vantory export -f "plain text" -o - -d '%artist% - %title%$tab()%_length%' list.xspf
+  vantory export -o list.txt --sort '%album artist%' --sort '%date%' --sort '%album%' --sort '%discnumber%' --sort '%tracknumber%' ~/Music
+  find ~/Music -name '*.flac' | vantory export -o list.html -
   vantory formats
+  vantory help fields
 
-Exit status: 0 done, 1 the export or an input failed, 2 usage error, 3 cancelled.
+Exit status: 0 done, 1 the export or an input failed, 2 usage error (nothing is read or
+written), 3 the save prompt was cancelled.
 Components: the main component, then every other component of the components folder
 (lib/vantory/ beside the executable's folder) in name order, then each --plugin.
 Environment: VANTORY_COMPONENT names the main component library to load instead of the
 default one; VANTORY_COMPONENTS_ONLY=main is the same as --no-extras.
+See vantory(1) for the whole title-formatting language.
 )";
-}
 
-namespace {
+// Help lines stay within 80 columns: CLI11 indents what follows a line feed in a description.
+constexpr std::size_t name_column = 28;
+
+std::string wrapped(const std::string& text) {
+    const std::size_t width = 79 - name_column;
+    std::string out;
+    std::size_t line = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::size_t length = end - start;
+        if (line > 0 && line + 1 + length > width) {
+            out += '\n';
+            line = 0;
+        } else if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        out.append(text, start, length);
+        line += length;
+        start = end + 1;
+    }
+    return out;
+}
 
 constexpr std::size_t most_jobs = 1024;
 
-// Reads a count of 1 to `most_jobs` written in decimal digits only.
-bool read_job_count(const std::string& text, std::optional<std::size_t>& jobs) {
+// Answers whether `text` is a count of 1 to `most_jobs` written in decimal digits only.
+bool read_job_count(const std::string& text) {
     if (text.empty() || text.size() > 4) return false;
     std::size_t count = 0;
     for (const char digit : text) {
         if (digit < '0' || digit > '9') return false;
         count = count * 10 + std::size_t(digit - '0');
     }
-    if (count < 1 || count > most_jobs) return false;
-    jobs = count;
-    return true;
+    return count >= 1 && count <= most_jobs;
+}
+
+// The options every subcommand that loads components shares.
+void add_component_options(CLI::App& command, command_line& into) {
+    command.add_flag("--no-extras", into.no_extras,
+                     wrapped("load the main component only, not the other components of the components folder, "
+                             "e.g. vantory formats --no-extras"));
+    command.add_option("--plugin", into.plugins,
+                       wrapped("load one more component after the built-in one, e.g. --plugin ./libmyformat.so"))
+        ->option_text("PATH")
+        ->allow_extra_args(false);
+}
+
+// The options of `vantory export`, one call each; a new option is one more call here and one
+// more field in command_line.
+void add_export_options(CLI::App& command, command_line& into) {
+    command.add_option("-f,--format", into.format,
+                       wrapped("the output format: its shown name (case-insensitive), its menu path or its index "
+                               "in `vantory formats`, e.g. -f html, -f 'Playlist/Output/Plain Text', -f 1; "
+                               "without it, the first format whose file types match the extension of -o"))
+        ->option_text("NAME");
+    command.add_option("-o,--output", into.output,
+                       wrapped("the file to write, e.g. -o playlist.html; -o - writes to standard output; "
+                               "without it, a terminal is asked for a file name"))
+        ->option_text("PATH");
+    command.add_option("-d,--display-format", into.display_format,
+                       wrapped("the title format for formats without their own, e.g. "
+                               "-d '%artist% - %title%$tab()%_length%'"))
+        ->option_text("SPEC");
+    command.add_option("--sort", into.sort_keys,
+                       wrapped("sort the playlist by a title format before the export, in natural order "
+                               "(numbers by value, letters without case), keeping the order of ties; repeat it "
+                               "to break ties, e.g. --sort '%album artist%' --sort '%date%' --sort '%album%' "
+                               "--sort '%discnumber%' --sort '%tracknumber%'"))
+        ->option_text("EXPR")
+        ->allow_extra_args(false);
+    command.add_flag("--reverse", into.reverse,
+                     wrapped("sort in reverse order, or without --sort reverse the playlist, e.g. "
+                             "--sort '%date%' --reverse"));
+    command.add_flag("-q,--quiet", into.quiet,
+                     wrapped("print errors only: no warnings, no summary, no progress, e.g. vantory export -q ..."));
+    command.add_flag("--no-tags", into.no_tags,
+                     wrapped("keep the playlists' own text: do not read the tags of the audio files they name, "
+                             "e.g. vantory export --no-tags -o list.html list.m3u"));
+    command.add_option("--jobs", into.jobs,
+                       wrapped("read audio files on N threads (default: every core this process may use; the "
+                               "output is the same), e.g. --jobs 1"))
+        ->option_text("N")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return read_job_count(text) ? std::string() : "--jobs needs a whole number from 1 to " +
+                                                                  std::to_string(most_jobs);
+            },
+            "", "job count"));
+    command.add_flag("--stylesheet", into.stylesheet,
+                     wrapped("copy the stylesheet ambrel.css beside the HTML page when none is there, e.g. "
+                             "vantory export --stylesheet -o site/playlist.html list.m3u"));
+    command.add_option("--input-format", into.input_format,
+                       wrapped("the playlist format of standard input (\"-\" as an input): m3u (the default), "
+                               "pls, xspf or cue, e.g. cat list.pls | vantory export --input-format pls "
+                               "-o list.html -"))
+        ->option_text("NAME");
+    add_component_options(command, into);
+    command.add_option("inputs", into.inputs,
+                       wrapped("playlists (M3U, M3U8, PLS, XSPF), audio files, folders, or - for a playlist on "
+                               "standard input; -- before an input that starts with -"))
+        ->option_text("INPUT...")
+        ->required();
+}
+
+bool is_known_command(const CLI::App& app, const std::string& name) {
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->check_name(name)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-parse_result parse_command_line(const std::vector<std::string>& arguments) {
-    command_line command;
+parse_result parse_command_line(const std::vector<std::string>& arguments, const std::string& version) {
     const auto fail = [](std::string message) { return parse_result{std::nullopt, std::move(message)}; };
     if (arguments.empty()) return fail("no command given (try: vantory --help)");
 
-    const std::string& verb = arguments[0];
-    if (verb == "--help" || verb == "-h" || verb == "help") {
-        command.kind = command_kind::help;
-        return {command, {}};
+    command_line command;
+    CLI::App app{program_description, "vantory"};
+    app.footer(main_footer);
+    app.require_subcommand(0, 1);  // so that `help export` asks for help on export
+    app.get_formatter()->column_width(name_column);
+    bool show_version = false;
+    app.add_flag("--version", show_version, "print the version and exit");
+
+    CLI::App* formats = app.add_subcommand("formats", wrapped("list the output formats: index, name, extensions, "
+                                                              "description and the component each comes from"));
+    add_component_options(*formats, command);
+    CLI::App* export_command = app.add_subcommand(
+        "export", wrapped("build a playlist from the inputs, in order, and write it with an output format"));
+    add_export_options(*export_command, command);
+    CLI::App* about =
+        app.add_subcommand("about", wrapped("show the loaded components' name, version, about text and module file"));
+    add_component_options(*about, command);
+    CLI::App* help = app.add_subcommand("help", wrapped("show this help, the help of a command, or a reference: "
+                                                        "vantory help fields, vantory help functions"));
+    std::string topic;
+    help->add_option("topic", topic, "export, formats, about, fields or functions")->option_text("TOPIC");
+
+    const std::string main_help = app.help();
+
+    // CLI11 hands what follows "--" to the main command; those are inputs to export.
+    std::vector<std::string> parsed_arguments = arguments;
+    std::vector<std::string> after_options;
+    const auto end_of_options = std::find(parsed_arguments.begin() + 1, parsed_arguments.end(), "--");
+    if (end_of_options != parsed_arguments.end()) {
+        after_options.assign(end_of_options + 1, parsed_arguments.end());
+        parsed_arguments.erase(end_of_options, parsed_arguments.end());
     }
-    if (verb == "--version") {
-        command.kind = command_kind::version;
-        return {command, {}};
-    }
-    if (verb == "formats") {
-        command.kind = command_kind::formats;
-    } else if (verb == "export") {
-        command.kind = command_kind::export_playlist;
-    } else if (verb == "about") {
-        command.kind = command_kind::about;
-    } else {
+    const bool inputs_follow = !after_options.empty() && parsed_arguments.front() == "export";
+    if (inputs_follow) export_command->get_option("inputs")->required(false);
+
+    const std::string& verb = arguments.front();
+    if (!verb.empty() && verb[0] != '-' && !is_known_command(app, verb)) {
         return fail("unknown command \"" + verb + "\" (try: vantory --help)");
     }
-
-    const bool exporting = command.kind == command_kind::export_playlist;
-    bool format_given = false;
-    bool options_ended = false;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const auto value = [&](std::string& into) -> bool {
-            if (i + 1 >= arguments.size()) return false;
-            into = arguments[++i];
-            return true;
-        };
-        if (options_ended || argument == "-" || argument.empty() || argument[0] != '-') {
-            if (!exporting) return fail("\"" + verb + "\" takes no inputs: " + argument);
-            command.inputs.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            options_ended = true;
-        } else if (argument == "--help" || argument == "-h") {
-            command.kind = command_kind::help;
-            return {command, {}};
-        } else if (argument == "--no-extras") {
-            command.no_extras = true;
-        } else if (argument == "--plugin") {
-            std::string path;
-            if (!value(path)) return fail("--plugin needs a path");
-            command.plugins.push_back(path);
-        } else if (exporting && argument == "--format") {
-            if (!value(command.format)) return fail("--format needs a name");
-            format_given = true;
-        } else if (exporting && (argument == "-o" || argument == "--output")) {
-            std::string path;
-            if (!value(path)) return fail(argument + " needs a path");
-            if (path.empty()) return fail(argument + " needs a path");
-            command.output = path;
-        } else if (exporting && argument == "--display-format") {
-            std::string spec;
-            if (!value(spec)) return fail("--display-format needs a title format");
-            command.display_format = spec;
-        } else if (exporting && argument == "--no-tags") {
-            command.no_tags = true;
-        } else if (exporting && argument == "--jobs") {
-            std::string count;
-            if (!value(count) || !read_job_count(count, command.jobs)) {
-                return fail("--jobs needs a whole number from 1 to " + std::to_string(most_jobs));
-            }
-        } else {
-            return fail("unknown option " + argument + " for \"" + verb + "\" (try: vantory --help)");
-        }
+    try {
+        std::vector<std::string> reversed(parsed_arguments.rbegin(), parsed_arguments.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        const std::vector<CLI::App*> chosen = app.get_subcommands();
+        command.text = chosen.empty() ? main_help : chosen.front()->help("vantory");
+        return {command, {}};
+    } catch (const CLI::CallForAllHelp&) {
+        command.text = app.help("", CLI::AppFormatMode::All);
+        return {command, {}};
+    } catch (const CLI::ParseError& error) {
+        std::string where = "vantory";
+        for (const CLI::App* chosen : app.get_subcommands()) where += " " + chosen->get_name();
+        return fail(std::string(error.what()) + " (try: " + where + " --help)");
     }
-    if (exporting && !format_given) return fail("export needs --format NAME (see: vantory formats)");
-    if (exporting && command.inputs.empty()) return fail("export needs at least one input");
+    if (!after_options.empty() && !inputs_follow) {
+        return fail("\"" + after_options.front() + "\" is an input, and only export takes inputs (try: vantory --help)");
+    }
+
+    if (show_version) {
+        command.text = version + "\n";
+    } else if (formats->parsed()) {
+        command.kind = command_kind::formats;
+    } else if (about->parsed()) {
+        command.kind = command_kind::about;
+    } else if (export_command->parsed()) {
+        command.kind = command_kind::export_playlist;
+        command.inputs.insert(command.inputs.end(), after_options.begin(), after_options.end());
+        if (command.inputs.empty()) return fail("export needs at least one input (try: vantory export --help)");
+        if (command.output && command.output->empty()) return fail("-o needs a path");
+    } else if (help->parsed() && topic == "fields") {
+        command.kind = command_kind::fields_reference;
+    } else if (help->parsed() && topic == "functions") {
+        command.kind = command_kind::functions_reference;
+    } else if (help->parsed() && !topic.empty()) {
+        if (topic == "help" || !is_known_command(app, topic)) {
+            return fail("no help on \"" + topic + "\" (topics: export, formats, about, fields, functions)");
+        }
+        command.text = app.get_subcommand(topic)->help("vantory");
+    } else if (help->parsed()) {
+        command.text = main_help;
+    } else {
+        return fail("no command given (try: vantory --help)");
+    }
     return {command, {}};
 }
 

@@ -7,18 +7,31 @@
 
 namespace vantory::cli {
 
-enum class command_kind { help, version, formats, export_playlist, about };
+enum class command_kind {
+    show_text,            // print `text` on standard output and stop: help, the version
+    fields_reference,     // vantory help fields
+    functions_reference,  // vantory help functions
+    formats,
+    export_playlist,
+    about,
+};
 
 struct command_line {
-    command_kind kind = command_kind::help;
-    std::string format;                         // --format NAME (shown name or 0-based index)
+    command_kind kind = command_kind::show_text;
+    std::string text;                           // for show_text
+    std::optional<std::string> format;          // -f NAME: shown name, menu path or index
     std::optional<std::string> output;          // -o PATH ("-": standard output)
-    std::optional<std::string> display_format;  // --display-format SPEC
+    std::optional<std::string> display_format;  // -d SPEC
+    std::vector<std::string> sort_keys;         // --sort EXPR, most significant first
+    bool reverse = false;                       // --reverse
+    bool quiet = false;                         // -q: errors only
     bool no_tags = false;                       // --no-tags
     std::optional<std::size_t> jobs;            // --jobs N (at least 1); none: every core
+    bool stylesheet = false;                    // --stylesheet
+    std::optional<std::string> input_format;    // --input-format NAME, for "-" as an input
     std::vector<std::string> plugins;           // --plugin PATH, in order
     bool no_extras = false;                     // --no-extras: the main component only
-    std::vector<std::string> inputs;            // playlists, audio files, folders
+    std::vector<std::string> inputs;            // playlists, audio files, folders, "-"
 };
 
 struct parse_result {
@@ -26,9 +39,7 @@ struct parse_result {
     std::string error;                    // what was wrong, for the user
 };
 
-parse_result parse_command_line(const std::vector<std::string>& arguments);
-
-// The text of `vantory --help`.
-const char* help_text();
+// Reads the arguments after the program name. `version` is the text of --version.
+parse_result parse_command_line(const std::vector<std::string>& arguments, const std::string& version = "vantory");
 
 }  // namespace vantory::cli

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "export/output_format.h"
 #include "host/main_menu_commands.h"
 #include "host/service_lookup.h"
 
@@ -9,12 +10,32 @@ namespace vantory::cli {
 
 namespace {
 
+const char* const output_menu = "Playlist/Output/";
+
 bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
     }
     return true;
+}
+
+// Fills in what the output format whose menu path is the command's says of itself.
+void describe_format(host_api& host, output_command& command) {
+    for (int32_t n = 0;; ++n) {
+        service_holder<output_format> format = create_service<output_format>(host, n);
+        if (!format) return;
+        growable_string text;
+        format->get_name(text);
+        if (command.path != output_menu + std::string(text.get_text())) continue;
+        command.format = n;
+        text.clear();
+        format->get_file_types(text);
+        command.file_types = player::parse_file_types(text.get_text());
+        text.clear();
+        command.has_own_title_format = format->get_default_format(text);
+        return;
+    }
 }
 
 }  // namespace
@@ -38,6 +59,7 @@ std::vector<output_command> list_output_commands(host_api& host) {
             command.shown_name = shown.get_text();
             text.clear();
             if (provider->get_item_description(index, text)) command.description = text.get_text();
+            describe_format(host, command);
             commands.push_back(std::move(command));
         }
     }
@@ -46,13 +68,33 @@ std::vector<output_command> list_output_commands(host_api& host) {
 
 std::optional<output_command> find_output_command(const std::vector<output_command>& commands, const std::string& name) {
     for (const output_command& command : commands) {
-        if (same_ignoring_ascii_case(command.shown_name, name)) return command;
+        if (same_ignoring_ascii_case(command.shown_name, name) || same_ignoring_ascii_case(command.path, name)) {
+            return command;
+        }
     }
     if (!name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos) {
         const size_t position = std::stoul(name);
         if (position < commands.size()) return commands[position];
     }
     return std::nullopt;
+}
+
+std::optional<output_command> find_output_command_for_file(const std::vector<output_command>& commands,
+                                                           const std::string& path) {
+    for (const output_command& command : commands) {
+        for (const player::file_type& type : command.file_types) {
+            if (player::has_extension_of(type, path)) return command;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> extensions_of(const output_command& command) {
+    std::vector<std::string> extensions;
+    for (const player::file_type& type : command.file_types) {
+        for (std::string& extension : player::extensions_of(type)) extensions.push_back(std::move(extension));
+    }
+    return extensions;
 }
 
 void execute_output_command(host_api& host, const output_command& command) {

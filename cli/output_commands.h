@@ -1,11 +1,12 @@
 #pragma once
-// The menu commands that the loaded components offer, as the command lists and runs them.
+// The menu commands that the loaded components offer, as the command lists, chooses and runs them.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/host_services.h"
+#include "player/file_types.h"
 
 namespace vantory::cli {
 
@@ -15,14 +16,27 @@ struct output_command {
     std::string path;      // "Playlist/Output/HTML"
     std::string shown_name;
     std::string description;
+    // What the output format behind the command says of itself; empty when the command has no
+    // output format of that name.
+    int32_t format = -1;                       // its position among the output formats, or -1
+    std::vector<player::file_type> file_types;  // its save dialog's filter
+    bool has_own_title_format = false;         // it formats entries with a spec of its own
 };
 
-// Every command of every menu-command service of `host`, in registry order.
+// Every command of every menu-command service of `host`, in registry order, with what its
+// output format tells.
 std::vector<output_command> list_output_commands(host_api& host);
 
-// The command whose shown name equals `name` without regard to ASCII case, or whose 0-based
-// position in `commands` is `name`; no value when there is none.
+// The command whose shown name or menu path equals `name` without regard to ASCII case, or
+// whose 0-based position in `commands` is `name`; no value when there is none.
 std::optional<output_command> find_output_command(const std::vector<output_command>& commands, const std::string& name);
+
+// The first command, in order, one of whose file types has the extension of `path`.
+std::optional<output_command> find_output_command_for_file(const std::vector<output_command>& commands,
+                                                           const std::string& path);
+
+// The extensions of every file type of `command`, in order (".html", ".htm").
+std::vector<std::string> extensions_of(const output_command& command);
 
 // Runs `command` on the calling thread.
 void execute_output_command(host_api& host, const output_command& command);

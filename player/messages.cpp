@@ -36,15 +36,25 @@ std::string render_message_line(const std::string& source, const std::string& te
     return line;
 }
 
+void message_log::add(shown_message message) {
+    if (echo && (!quiet || message.severity >= message_service::severity_error)) {
+        const std::string line = render_message_line(message.source, message.text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), echo);
+        std::fflush(echo);
+    }
+    messages.push_back(std::move(message));
+}
+
+void add_diagnostics(const diagnostics& report, const std::string& source, message_log& log) {
+    for (const diagnostic& item : report.items()) {
+        const bool error = item.severity == diagnostic::kind::error;
+        log.add({error ? message_service::severity_error : severity_warning, item.text, source});
+    }
+}
+
 void message_host_service::show(int32_t severity, const char* text, const char* source) {
     try {
-        shown_message message{severity, text ? text : "", source ? source : ""};
-        if (log_.echo) {
-            const std::string line = render_message_line(message.source, message.text) + "\n";
-            std::fwrite(line.data(), 1, line.size(), log_.echo);
-            std::fflush(log_.echo);
-        }
-        log_.messages.push_back(std::move(message));
+        log_.add({severity, text ? text : "", source ? source : ""});
     } catch (...) {
         // A message that cannot be recorded is still no reason to fail the caller.
     }

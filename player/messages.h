@@ -7,6 +7,7 @@
 
 #include "host/host_services.h"
 #include "player/player_object.h"
+#include "player/readers/diagnostics.h"
 
 namespace vantory::player {
 
@@ -16,16 +17,26 @@ struct shown_message {
     std::string source;
 };
 
+// Severities below the host's error (3): what a user may ask not to see.
+inline constexpr int32_t severity_information = 1;
+inline constexpr int32_t severity_warning = 2;
+
 struct message_log {
     std::vector<shown_message> messages;
     std::FILE* echo = nullptr;  // where each message is printed as "source: text", or nowhere
+    bool quiet = false;         // echo errors only; everything is still recorded
     bool has_error() const;
+    // Records `message` and echoes it (see `echo` and `quiet`).
+    void add(shown_message message);
 };
 
 // One line "source: text" with control characters escaped (\n, \t, \xHH), so that a message
 // can never break the terminal's lines. Everything else, backslashes of Windows paths
 // included, stands as it is.
 std::string render_message_line(const std::string& source, const std::string& text);
+
+// Adds what the readers said to `log`, in order, as warnings and errors from `source`.
+void add_diagnostics(const diagnostics& report, const std::string& source, message_log& log);
 
 class message_host_service final : public player_object<message_service> {
 public:

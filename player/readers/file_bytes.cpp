@@ -4,6 +4,10 @@
 #include <system_error>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #else
@@ -61,6 +65,18 @@ bool file_bytes::load(const std::string& path, std::string& problem) {
     return true;
 }
 
+bool file_bytes::load_standard_input(std::string& problem) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    char block[65536];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) read_.append(block, got);
+    if (std::ferror(stdin)) {
+        problem = "read error";
+        return false;
+    }
+    bytes_ = read_;
+    return true;
+}
+
 #else
 
 file_bytes::~file_bytes() = default;
@@ -80,6 +96,15 @@ bool file_bytes::load(const std::string& path, std::string& problem) {
     const bool read = read_to_end(descriptor, read_);
     ::close(descriptor);
     if (!read) {
+        problem = "read error";
+        return false;
+    }
+    bytes_ = read_;
+    return true;
+}
+
+bool file_bytes::load_standard_input(std::string& problem) {
+    if (!read_to_end(STDIN_FILENO, read_)) {
         problem = "read error";
         return false;
     }

@@ -17,6 +17,8 @@ public:
     // Answers false, with `problem` set ("cannot open: <reason>" or "read error"), when it
     // cannot. Call once.
     bool load(const std::string& path, std::string& problem);
+    // Reads all of standard input, as bytes; answers as load() does. Call once.
+    bool load_standard_input(std::string& problem);
 
     // The bytes loaded; valid while this object lives.
     std::string_view bytes() const { return bytes_; }

@@ -52,6 +52,7 @@ public:
             report_.error("(empty input)", "an input must name a file or folder");
             return false;
         }
+        if (name == "-") return add_standard_input();
         const std::string path = absolute_clean_path(name);
         std::error_code error;
         const fs::file_status status = fs::status(fs::u8path(path), error);
@@ -159,16 +160,40 @@ private:
             report_.error(name, problem);
             return false;
         }
+        return read_playlist(reader, name, path, file.bytes());
+    }
+
+    bool read_playlist(const playlist_reader& reader, const std::string& name, const std::string& path,
+                       std::string_view bytes) {
         // The reader hands its entries to expect() and add() below.
         const std::size_t first_entry = playlist_.size();
         const std::size_t first_candidate = candidates_.size();
         reading_ = &name;
-        if (!reader.read_into({name, path, file.bytes()}, *this, report_)) {
+        if (!reader.read_into({name, path, bytes}, *this, report_)) {
             playlist_.truncate(first_entry);
             candidates_.resize(first_candidate);
             return false;
         }
         return true;
+    }
+
+    // Standard input is read like a playlist file named "-" in the current folder.
+    bool add_standard_input() {
+        static const std::string name = standard_input_name;
+        if (read_standard_input_) {
+            report_.error(name, "standard input can be read only once (\"-\" is given twice)");
+            return false;
+        }
+        read_standard_input_ = true;
+        file_bytes input;
+        std::string problem;
+        if (!input.load_standard_input(problem)) {
+            report_.error(name, problem);
+            return false;
+        }
+        const playlist_reader& reader =
+            options_.standard_input_reader ? *options_.standard_input_reader : *find_playlist_reader_by_name("M3U");
+        return read_playlist(reader, name, absolute_clean_path("-"), input.bytes());
     }
 
     void expect(std::size_t count) override { make_room(count); }
@@ -265,6 +290,7 @@ private:
     std::map<std::string, bool, std::less<>> folders_;  // local folders, by whether they exist
     std::size_t found_files_ = 0;  // audio files found in folders so far, while progress is wanted
     bool scan_reported_ = false;
+    bool read_standard_input_ = false;
 };
 
 }  // namespace

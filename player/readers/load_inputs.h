@@ -10,6 +10,8 @@
 
 namespace vantory::player {
 
+struct playlist_reader;
+
 struct load_progress {
     enum class stage {
         scanning_folders,  // `done` counts the audio files found; `total` is 0 (not known yet)
@@ -30,10 +32,16 @@ struct load_options {
     // Threads that read audio files (0 counts as 1). Whatever the number, the entries, the
     // warnings and the progress calls are the same as with one.
     std::size_t jobs = 1;
+    // The reader for the input "-", a playlist on standard input whose relative locations are
+    // resolved against the current folder; null means M3U.
+    const playlist_reader* standard_input_reader = nullptr;
 };
 
-// Appends to `playlist`, in order, the entries of every input. An input is, in this order: a
-// folder (every audio file below it, sorted by path); a playlist, by its suffix (letters
+// How messages name standard input.
+inline constexpr const char* standard_input_name = "(standard input)";
+
+// Appends to `playlist`, in order, the entries of every input. An input is, in this order: "-"
+// (a playlist read from standard input, once; see load_options); a folder (every audio file below it, sorted by path); a playlist, by its suffix (letters
 // compared without case); or an audio file. Entries from playlists that name an existing local
 // audio file get its tags and length (the file's tags win, the playlist's text fills the gaps)
 // unless `options.no_tags`. Skipped or odd entries draw warnings; an input that cannot be read

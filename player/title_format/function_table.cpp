@@ -64,6 +64,8 @@ int find_function(std::string_view lower_name) {
 
 const function_entry& function_at(uint16_t index) { return functions[index]; }
 
+std::size_t function_count() { return std::size(functions); }
+
 bool accepts_argument_count(const function_entry& function, uint32_t count) {
     return count >= function.min_arguments && count <= function.max_arguments &&
            (count - function.min_arguments) % function.step == 0;

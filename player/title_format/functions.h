@@ -25,6 +25,8 @@ struct function_entry {
 // Answers the index of the function named `lower_name`, or -1 when there is none.
 int find_function(std::string_view lower_name);
 const function_entry& function_at(uint16_t index);
+// How many functions there are: function_at answers for 0 up to this less one.
+std::size_t function_count();
 bool accepts_argument_count(const function_entry& function, uint32_t count);
 // "expects 2 arguments", "expects 1 to 2 arguments", "expects at least 2 arguments", ...
 std::string describe_argument_counts(const function_entry& function);

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "cli/command_line.h"
 
 namespace vantory::cli {
 namespace {
 
 TEST(command_line, reads_an_export) {
-    const parse_result parsed = parse_command_line({"export", "--format", "html", "-o", "out.html", "--display-format",
-                                                    "%title%", "--no-tags", "--plugin", "a.so", "--plugin", "b.so",
-                                                    "one.m3u", "-", "--", "--odd-name.flac"});
+    const parse_result parsed =
+        parse_command_line({"export", "--format=html", "-o", "out.html", "-d", "%title%", "--no-tags", "--plugin",
+                            "a.so", "--sort", "%album%", "--plugin", "b.so", "-q", "--sort=%tracknumber%", "--reverse",
+                            "--input-format", "pls", "--stylesheet", "one.m3u", "-", "--", "--odd-name.flac", "--"});
     ASSERT_TRUE(parsed.command) << parsed.error;
     const command_line& command = *parsed.command;
     EXPECT_EQ(command.kind, command_kind::export_playlist);
@@ -18,16 +17,60 @@ TEST(command_line, reads_an_export) {
     EXPECT_EQ(command.output, "out.html");
     EXPECT_EQ(command.display_format, "%title%");
     EXPECT_TRUE(command.no_tags);
+    EXPECT_TRUE(command.quiet);
+    EXPECT_TRUE(command.reverse);
+    EXPECT_TRUE(command.stylesheet);
+    EXPECT_EQ(command.input_format, "pls");
     EXPECT_EQ(command.plugins, (std::vector<std::string>{"a.so", "b.so"}));
-    EXPECT_EQ(command.inputs, (std::vector<std::string>{"one.m3u", "-", "--odd-name.flac"}));
-    EXPECT_FALSE(command.jobs);  // every core
+    EXPECT_EQ(command.sort_keys, (std::vector<std::string>{"%album%", "%tracknumber%"}));
+    EXPECT_EQ(command.inputs, (std::vector<std::string>{"one.m3u", "-", "--odd-name.flac", "--"}));
 }
 
 TEST(command_line, reads_the_number_of_jobs) {
+    EXPECT_FALSE(parse_command_line({"export", "a.m3u"}).command->jobs);  // every core
     for (const auto& [written, count] : {std::pair{"1", 1u}, {"8", 8u}, {"1024", 1024u}, {"0016", 16u}}) {
-        const parse_result parsed = parse_command_line({"export", "--format", "html", "--jobs", written, "a.m3u"});
+        const parse_result parsed = parse_command_line({"export", "--jobs", written, "a.m3u"});
         ASSERT_TRUE(parsed.command) << parsed.error;
         EXPECT_EQ(parsed.command->jobs, std::size_t(count)) << written;
+    }
+    for (const char* written : {"0", "1025", "-2", "4x", "99999999999999999999", ""}) {
+        const parse_result parsed = parse_command_line({"export", "--jobs", written, "a.m3u"});
+        EXPECT_FALSE(parsed.command) << written;
+        EXPECT_NE(parsed.error.find("--jobs needs a whole number from 1 to 1024"), std::string::npos)
+            << written << ": " << parsed.error;
+    }
+    EXPECT_FALSE(parse_command_line({"formats", "--jobs", "2"}).command);
+}
+
+TEST(command_line, short_options_group_and_options_may_follow_inputs) {
+    const parse_result parsed = parse_command_line({"export", "x.m3u", "-qf", "0", "-o", "-", "y.pls"});
+    ASSERT_TRUE(parsed.command) << parsed.error;
+    EXPECT_TRUE(parsed.command->quiet);
+    EXPECT_EQ(parsed.command->format, "0");
+    EXPECT_EQ(parsed.command->output, "-");
+    EXPECT_EQ(parsed.command->inputs, (std::vector<std::string>{"x.m3u", "y.pls"}));
+}
+
+TEST(command_line, help_and_references) {
+    struct {
+        std::vector<std::string> arguments;
+        command_kind kind;
+        const char* text;  // a part of the text to show
+    } const cases[] = {
+        {{"--help"}, command_kind::show_text, "Subcommands:"},
+        {{"help"}, command_kind::show_text, "Subcommands:"},
+        {{"export", "--help"}, command_kind::show_text, "--display-format SPEC"},
+        {{"help", "export"}, command_kind::show_text, "--display-format SPEC"},
+        {{"formats", "-h"}, command_kind::show_text, "--plugin PATH"},
+        {{"--version"}, command_kind::show_text, "vantory 9.9\n"},
+        {{"help", "fields"}, command_kind::fields_reference, ""},
+        {{"help", "functions"}, command_kind::functions_reference, ""},
+    };
+    for (const auto& row : cases) {
+        const parse_result parsed = parse_command_line(row.arguments, "vantory 9.9");
+        ASSERT_TRUE(parsed.command) << row.arguments.back() << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, row.kind);
+        EXPECT_NE(parsed.command->text.find(row.text), std::string::npos) << parsed.command->text;
     }
 }
 
@@ -38,22 +81,15 @@ TEST(command_line, usage_errors_say_what_is_wrong) {
     } const cases[] = {
         {{}, "no command given (try: vantory --help)"},
         {{"play"}, "unknown command \"play\" (try: vantory --help)"},
-        {{"export", "x.m3u"}, "export needs --format NAME (see: vantory formats)"},
-        {{"export", "--format", "html"}, "export needs at least one input"},
-        {{"export", "--format"}, "--format needs a name"},
-        {{"export", "--format", "html", "-o"}, "-o needs a path"},
-        {{"export", "--format", "html", "--loud", "x.m3u"}, "unknown option --loud for \"export\" (try: vantory --help)"},
-        {{"formats", "--format", "html"}, "unknown option --format for \"formats\" (try: vantory --help)"},
-        {{"formats", "x.m3u"}, "\"formats\" takes no inputs: x.m3u"},
-        {{"about", "--plugin"}, "--plugin needs a path"},
-        {{"export", "--format", "html", "--jobs"}, "--jobs needs a whole number from 1 to 1024"},
-        {{"export", "--format", "html", "--jobs", "0", "a.m3u"}, "--jobs needs a whole number from 1 to 1024"},
-        {{"export", "--format", "html", "--jobs", "1025", "a.m3u"}, "--jobs needs a whole number from 1 to 1024"},
-        {{"export", "--format", "html", "--jobs", "-2", "a.m3u"}, "--jobs needs a whole number from 1 to 1024"},
-        {{"export", "--format", "html", "--jobs", "4x", "a.m3u"}, "--jobs needs a whole number from 1 to 1024"},
-        {{"export", "--format", "html", "--jobs", "99999999999999999999", "a.m3u"},
-         "--jobs needs a whole number from 1 to 1024"},
-        {{"formats", "--jobs", "2"}, "unknown option --jobs for \"formats\" (try: vantory --help)"},
+        {{"export"}, "inputs is required (try: vantory export --help)"},
+        {{"export", "--format"}, "--format: 1 required TEXT missing (try: vantory export --help)"},
+        {{"export", "-o"}, "--output: 1 required TEXT missing (try: vantory export --help)"},
+        {{"export", "-o", "", "x.m3u"}, "-o needs a path"},
+        {{"export", "--loud", "x.m3u"}, "The following argument was not expected: --loud (try: vantory export --help)"},
+        {{"formats", "--format", "html"}, "The following arguments were not expected: html --format (try: vantory formats --help)"},
+        {{"formats", "--", "x.m3u"}, "\"x.m3u\" is an input, and only export takes inputs (try: vantory --help)"},
+        {{"about", "--plugin"}, "--plugin: 1 required TEXT missing (try: vantory about --help)"},
+        {{"help", "nothing"}, "no help on \"nothing\" (topics: export, formats, about, fields, functions)"},
     };
     for (const auto& row : cases) {
         const parse_result parsed = parse_command_line(row.arguments);

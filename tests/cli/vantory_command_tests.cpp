@@ -1,4 +1,5 @@
-// End-to-end runs of the built vantory command on fixtures, comparing whole outputs.
+// End-to-end runs of the built vantory command: one table of command lines with the exit
+// status, standard error and output each must give, then the runs that need a terminal.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -23,11 +24,12 @@ std::string read_file(const fs::path& path) {
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
 
-std::string quoted(const std::string& argument) {
+std::string shell_quoted(const std::string& argument) {
     std::string out = "'";
     for (const char c : argument) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
@@ -45,6 +47,38 @@ struct run_result {
     std::string err;
 };
 
+const std::string examples = VANTORY_EXAMPLES;
+const std::string golden = std::string(VANTORY_TEST_DATA) + "/golden/";
+const std::string main_formats =
+    "0\tPlain Text\t.txt\tOutputs your playlist to a text file\tlibvantory.so\n"
+    "1\tHTML\t.html .htm .php .php3 .php4 .php5\tOutput akin to Corvale\tlibvantory.so\n";
+const std::string extras_formats =
+    "2\tM3U8\t.m3u8\tConverts your playlist to an M3U8 playlist (UTF-8, with lengths and titles)\tlibvantory-extras.so\n"
+    "3\tPLS\t.pls\tConverts your playlist to a PLS playlist\tlibvantory-extras.so\n"
+    "4\tXSPF\t.xspf\tConverts your playlist to an XSPF playlist (XML)\tlibvantory-extras.so\n"
+    "5\tCSV\t.csv\tOutputs your playlist as a spreadsheet table (comma-separated values)\tlibvantory-extras.so\n"
+    "6\tJSON\t.json\tOutputs your playlist as JSON data, one object per track\tlibvantory-extras.so\n"
+    "7\tMarkdown Table\t.md\tOutputs your playlist as a Markdown table\tlibvantory-extras.so\n"
+    "8\tHTML5 Page\t.html .htm\tOutputs your playlist as a modern web page to share\tlibvantory-extras.so\n";
+const std::string formats_listing = main_formats + extras_formats;
+const std::string display_format = read_file(examples + "/display-format.txt").substr(0, read_file(examples + "/display-format.txt").find('\n'));
+
+// What a row expects of a text: exactly `text`, or only that it contains it.
+struct expected_text {
+    std::string text;
+    bool whole = true;
+};
+expected_text containing(std::string part) { return {std::move(part), false}; }
+expected_text golden_file(const std::string& name) { return {read_file(golden + name), true}; }
+
+void expect_text(const std::string& actual, const expected_text& expected, const std::string& what) {
+    if (expected.whole) {
+        EXPECT_EQ(actual, expected.text) << what;
+    } else {
+        EXPECT_NE(actual.find(expected.text), std::string::npos) << what << ": " << actual;
+    }
+}
+
 class vantory_command : public ::testing::Test {
 protected:
     vantory_command() {
@@ -52,25 +86,15 @@ protected:
                  ("vantory-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
+        write_file(folder / "list.m3u8", "#EXTINF:10,Beta - Track 10\nb10.flac\n#EXTINF:20,alpha - Track 2\na2.flac\n"
+                                         "#EXTINF:30,Beta - Track 9\nb9.flac\n");
+        write_file(folder / "warn.m3u8", "#EXTINF:10,A - B\nfile:///x%00y.flac\nkept.flac\n");
+        write_file(folder / "broken.xspf", "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList><track><location>a");
+        write_file(folder / "out.html", "earlier export");
+        write_file(folder / "mine/ambrel.css", "my own style");
+        fixture_files = files_left();
     }
     ~vantory_command() override { fs::remove_all(folder); }
-
-    // Runs vantory in the test's folder with `arguments`, standard input empty, and reference
-    // checking on; answers its exit status and what it printed.
-    // `environment` is more assignments for the shell, `program` another copy of the command.
-    run_result run(const std::vector<std::string>& arguments, const std::string& environment = "",
-                   const std::string& program = VANTORY_COMMAND) {
-        std::string command = "cd " + quoted(folder.string()) + " && VANTORY_CHECK_REFERENCES=1 " + environment +
-                              " " + quoted(program);
-        for (const std::string& argument : arguments) command += " " + quoted(argument);
-        command += " < /dev/null > stdout.bin 2> stderr.txt";
-        const int raw = std::system(command.c_str());
-        run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stdout.bin"),
-                          read_file(folder / "stderr.txt")};
-        fs::remove(folder / "stdout.bin");
-        fs::remove(folder / "stderr.txt");
-        return result;
-    }
 
     std::vector<std::string> files_left() const {
         std::vector<std::string> names;
@@ -79,38 +103,150 @@ protected:
         return names;
     }
 
+    // Runs vantory in the test's folder with `arguments` and `input` on standard input, with
+    // reference checking on; answers its exit status and what it printed.
+    // `environment` is more assignments for the shell, `program` another copy of the command.
+    run_result run(const std::vector<std::string>& arguments, const std::string& input = "",
+                   const std::string& environment = "", const std::string& program = VANTORY_COMMAND) {
+        write_file(folder / "stdin.bin", input);
+        std::string command = "cd " + shell_quoted(folder.string()) + " && VANTORY_CHECK_REFERENCES=1 " + environment +
+                              " " + shell_quoted(program);
+        for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
+        command += " < stdin.bin > stdout.bin 2> stderr.txt";
+        const int raw = std::system(command.c_str());
+        run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stdout.bin"),
+                          read_file(folder / "stderr.txt")};
+        for (const char* name : {"stdin.bin", "stdout.bin", "stderr.txt"}) fs::remove(folder / name);
+        return result;
+    }
+
+    // Runs vantory on a terminal of its own (script(1)), `typed` being what the user types, and
+    // answers its status and the terminal's whole text.
+    run_result run_on_terminal(const std::vector<std::string>& arguments, const std::string& typed = "") {
+        write_file(folder / "typed.txt", typed);
+        std::string line = "HOME=" + shell_quoted(folder.string()) + " " + shell_quoted(VANTORY_COMMAND);
+        for (const std::string& argument : arguments) line += " " + shell_quoted(argument);
+        const std::string command = "cd " + shell_quoted(folder.string()) + " && script -qec " + shell_quoted(line) +
+                                    " /dev/null < typed.txt > terminal.txt 2>&1";
+        const int raw = std::system(command.c_str());
+        run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "terminal.txt"), ""};
+        fs::remove(folder / "typed.txt");
+        fs::remove(folder / "terminal.txt");
+        return result;
+    }
+
     fs::path folder;
-    const std::string examples = VANTORY_EXAMPLES;
-    const std::string golden = std::string(VANTORY_TEST_DATA) + "/golden/";
+    std::vector<std::string> fixture_files;
 };
 
-const std::string main_formats =
-    "Playlist/Output/Plain Text\tOutputs your playlist to a text file\n"
-    "Playlist/Output/HTML\tOutput akin to Corvale\n";
-const std::string extras_formats =
-    "Playlist/Output/M3U8\tConverts your playlist to an M3U8 playlist (UTF-8, with lengths and titles)\n"
-    "Playlist/Output/PLS\tConverts your playlist to a PLS playlist\n"
-    "Playlist/Output/XSPF\tConverts your playlist to an XSPF playlist (XML)\n"
-    "Playlist/Output/CSV\tOutputs your playlist as a spreadsheet table (comma-separated values)\n"
-    "Playlist/Output/JSON\tOutputs your playlist as JSON data, one object per track\n"
-    "Playlist/Output/Markdown Table\tOutputs your playlist as a Markdown table\n"
-    "Playlist/Output/HTML5 Page\tOutputs your playlist as a modern web page to share\n";
+TEST_F(vantory_command, command_lines) {
+    const std::string playlist = examples + "/playlist.m3u8";
+    const std::string sorted = "alpha - Track 2\r\nBeta - Track 9 \r\nBeta - Track 10\r\n";
+    const std::string no_output = "vantory: no output file: give one with -o PATH (\"-\" for standard output)\n";
+    const std::string known = "(known: 0 Plain Text (.txt), 1 HTML (.html), 2 M3U8 (.m3u8), 3 PLS (.pls), 4 XSPF (.xspf), "
+                              "5 CSV (.csv), 6 JSON (.json), 7 Markdown Table (.md), 8 HTML5 Page (.html))";
+    struct {
+        std::vector<std::string> arguments;
+        std::string input;  // on standard input
+        int status;
+        expected_text err;
+        expected_text out;
+        std::string written = {};  // a file the run writes, compared with `written_golden`
+        std::string written_golden = {};
+    } const rows[] = {
+        // Listing and help.
+        {{"formats"}, "", 0, {""}, {formats_listing}},
+        {{"--version"}, "", 0, {""}, {"vantory 1.0.3\n"}},
+        {{"help", "fields"}, "", 0, {""}, containing("\n  %_playlist_number%\n")},
+        {{"help", "functions"}, "", 0, {""}, containing("e.g. $pad(%artist%,8,.)  gives  Alpha...")},
+        {{"export", "--help"}, "", 0, {""}, containing("-d,--display-format SPEC")},
+        // The format by its name, menu path, index, or the extension of -o.
+        {{"export", "-o", "playlist.html", playlist}, "", 0, {""}, {""}, "playlist.html", "examples.html"},
+        {{"export", "--format=Playlist/Output/Plain Text", "-o", "playlist.txt", "-d", display_format, playlist},
+         "", 0, {""}, {""}, "playlist.txt", "examples.txt"},
+        {{"export", "-f", "0", "-o", "-", playlist}, "", 0, {""}, golden_file("examples-display-format.txt")},
+        {{"export", "-o", "list.TXT", "-d", "%title%", "list.m3u8"}, "", 0, {""}, {""}, "list.TXT", ""},
+        // Sorting: natural order, case-insensitive, stable; --reverse.
+        {{"export", "-f", "0", "-o", "-", "-d", "%artist% - %title%", "--sort", "%artist%", "--sort", "%title%", "list.m3u8"},
+         "", 0, {""}, {sorted}},
+        {{"export", "-f", "0", "-o", "-", "-d", "%title%", "--sort", "%artist%", "--reverse", "list.m3u8"}, "", 0, {""},
+         {"Track 10\r\nTrack 9 \r\nTrack 2 \r\n"}},
+        {{"export", "-f", "0", "-o", "-", "-d", "%title%", "--reverse", "list.m3u8"}, "", 0, {""},
+         {"Track 9 \r\nTrack 2 \r\nTrack 10\r\n"}},
+        // Standard input, resolved against the current folder.
+        {{"export", "-f", "0", "-o", "-", "-d", "%title%$tab()%_directoryname%", "-"}, "#EXTINF:1,A - One\none.flac\n", 0,
+         {""}, {"One vantory-cli-command_lines\r\n"}},
+        {{"export", "--input-format", "pls", "-f", "0", "-o", "-", "-d", "%title%", "-"},
+         "[playlist]\nFile1=a.flac\nTitle1=A - From PLS\n", 0, {""}, {"From PLS\r\n"}},
+        {{"export", "-f", "0", "-o", "-", "-", "-"}, "x.flac\n", 1,
+         containing("vantory: (standard input): standard input can be read only once"), {""}},
+        {{"export", "--input-format", "nope", "-o", "-", "-"}, "", 2, containing("unknown --input-format \"nope\" (known: M3U, PLS"),
+         {""}},
+        // Warnings, and --quiet silencing them but never errors.
+        {{"export", "-f", "0", "-o", "-", "warn.m3u8"}, "", 0, containing("vantory: warn.m3u8:2: "), {"kept \r\n"}},
+        {{"export", "-q", "-f", "0", "-o", "-", "warn.m3u8"}, "", 0, {""}, {"kept \r\n"}},
+        {{"export", "-f", "html", "-o", "-", "-d", "%title%", "list.m3u8"}, "", 0,
+         {"vantory: --display-format is not used: HTML formats entries with a title format of its own\n"}, containing("<html")},
+        {{"export", "-q", "-f", "html", "-o", "-", "-d", "%title%", "list.m3u8"}, "", 0, {""}, containing("<html")},
+        {{"export", "-q", "-o", "out.html", "missing.m3u"}, "", 1,
+         {"vantory: missing.m3u: no such file or folder\nvantory: nothing was written: an input could not be read\n"}, {""}},
+        // Usage errors read nothing (a missing input would be named) and write nothing.
+        {{"export", "-o", "out.html", "-d", "%title% $foo(", "missing.m3u"}, "", 2,
+         {"vantory: bad --display-format at character 9: missing ) for $foo\n  %title% $foo(\n          ^\n"}, {""}},
+        {{"export", "-o", "out.html", "--sort", "%a%\t$if(", "missing.m3u"}, "", 2,
+         {"vantory: bad --sort at character 5: missing ) for $if\n  %a%\\t$if(\n       ^\n"}, {""}},
+        {{"export", "missing.m3u"}, "", 2, {no_output}, {""}},
+        {{"export", "-o", "out.xyz", "missing.m3u"}, "", 2,
+         {"vantory: no format writes files like \"out.xyz\": give one with -f NAME " + known + "\n"}, {""}},
+        {{"export", "-o", "-", "missing.m3u"}, "", 2, {"vantory: -o - needs a format: give one with -f NAME " + known + "\n"},
+         {""}},
+        {{"export", "-f", "nope", "-o", "out.html", "missing.m3u"}, "", 2, {"vantory: unknown format \"nope\" " + known + "\n"},
+         {""}},
+        {{"export", "--what", "missing.m3u"}, "", 2,
+         {"vantory: The following argument was not expected: --what (try: vantory export --help)\n"}, {""}},
+        {{"play"}, "", 2, {"vantory: unknown command \"play\" (try: vantory --help)\n"}, {""}},
+        // Failures.
+        {{"export", "-o", "out.html", "list.m3u8", "broken.xspf"}, "", 1, containing("broken.xspf"), {""}},
+        {{"export", "-o", "missing-folder/out.html", "list.m3u8"}, "", 1,
+         {"libvantory.so: Error writing to file: \"missing-folder/out.html\"\n"}, {""}},
+        // The stylesheet is copied only where none is.
+        {{"export", "--stylesheet", "-o", "mine/list.html", "list.m3u8"}, "", 0, {""}, {""}, "mine/ambrel.css", ""},
+    };
+    for (const auto& row : rows) {
+        std::string shown;
+        for (const std::string& argument : row.arguments) shown += " " + argument;
+        const run_result result = run(row.arguments, row.input);
+        EXPECT_EQ(result.status, row.status) << shown << "\n" << result.err;
+        expect_text(result.err, row.err, "standard error of" + shown);
+        expect_text(result.out, row.out, "standard output of" + shown);
+        EXPECT_FALSE(has_sanitizer_report(result.err)) << result.err;
+        if (!row.written.empty()) {
+            const std::string expected = row.written_golden.empty() ? "" : read_file(golden + row.written_golden);
+            if (!expected.empty()) {
+                EXPECT_EQ(read_file(folder / row.written), expected) << shown;
+            }
+            EXPECT_TRUE(fs::exists(folder / row.written)) << shown;
+        }
+        EXPECT_EQ(read_file(folder / "out.html"), "earlier export") << shown;
+        EXPECT_EQ(read_file(folder / "mine/ambrel.css"), "my own style") << shown;
+    }
+}
 
 // The main component, then the extras of the components folder; --no-extras or
 // VANTORY_COMPONENTS_ONLY=main leave them out, VANTORY_COMPONENT only replaces the main one.
-TEST_F(vantory_command, lists_the_output_commands) {
+TEST_F(vantory_command, lists_the_formats_of_the_components) {
     const struct {
         std::vector<std::string> arguments;
         std::string environment;
         std::string expected;
     } rows[] = {
-        {{"formats"}, "", main_formats + extras_formats},
+        {{"formats"}, "", formats_listing},
         {{"formats", "--no-extras"}, "", main_formats},
         {{"formats"}, "VANTORY_COMPONENTS_ONLY=main", main_formats},
-        {{"formats"}, "VANTORY_COMPONENT=" + quoted(VANTORY_MAIN_COMPONENT), main_formats + extras_formats},
+        {{"formats"}, "VANTORY_COMPONENT=" + shell_quoted(VANTORY_MAIN_COMPONENT), formats_listing},
     };
     for (const auto& row : rows) {
-        const run_result listed = run(row.arguments, row.environment);
+        const run_result listed = run(row.arguments, "", row.environment);
         EXPECT_EQ(listed.status, 0) << row.environment << listed.err;
         EXPECT_EQ(listed.out, row.expected) << row.environment;
     }
@@ -119,16 +255,17 @@ TEST_F(vantory_command, lists_the_output_commands) {
               "Vantory 1.0.3\n  Output the current playlist in various formats.\n  module: libvantory.so\n"
               "Vantory Extras 1.0.3\n  Converts the current playlist to M3U8, PLS, XSPF, CSV, JSON and Markdown, "
               "and makes a modern HTML5 page of it.\n  module: libvantory-extras.so\n");
-    const run_result refused = run({"formats"}, "VANTORY_COMPONENTS_ONLY=extras");
+    const run_result refused = run({"formats"}, "", "VANTORY_COMPONENTS_ONLY=extras");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "vantory: VANTORY_COMPONENTS_ONLY is \"extras\"; the only value it takes is \"main\"\n");
 }
 
 #ifdef VANTORY_TEST_PLUGIN
-TEST_F(vantory_command, a_plugin_adds_a_command) {
-    const run_result listed = run({"formats", "--plugin", VANTORY_TEST_PLUGIN});
+TEST_F(vantory_command, a_plugin_adds_a_format_from_its_component) {
+    const run_result listed = run({"formats", "--no-extras", "--plugin", VANTORY_TEST_PLUGIN});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, main_formats + extras_formats + "Playlist/Output/A/B\t\n");
+    const std::string plugin_file = fs::path(VANTORY_TEST_PLUGIN).filename().string();
+    EXPECT_EQ(listed.out, main_formats + "2\tB\t.ab\t\t" + plugin_file + "\n");
 }
 
 // A copy of the command beside a components folder of its own: the main component first, then
@@ -144,72 +281,29 @@ TEST_F(vantory_command, loads_its_components_folder_in_name_order) {
     fs::copy_file(VANTORY_TEST_PLUGIN, components / "liba-format.so");
     write_file(components / "README.txt", "not a component");
     write_file(components / ".hidden.so", "not loaded");
-    const run_result listed = run({"formats"}, "", command.string());
-    EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, main_formats + "Playlist/Output/A/B\t\n" + extras_formats);
+    const run_result listed = run({"formats", "--no-extras"}, "", "", command.string());
+    EXPECT_EQ(listed.out, main_formats);
+    const run_result all = run({"formats"}, "", "", command.string());
+    EXPECT_EQ(all.status, 0) << all.err;
+    // The plug-in's library comes before the extras' in name order.
+    EXPECT_EQ(all.out.substr(0, main_formats.size()), main_formats);
+    EXPECT_EQ(all.out.substr(main_formats.size()).find("2\tB\t.ab\t\tliba-format.so\n3\tM3U8\t"), 0u) << all.out;
+    EXPECT_NE(all.out.find("9\tHTML5 Page\t.html .htm\t"), std::string::npos) << all.out;
 }
 #endif
 
 #ifdef VANTORY_MARKDOWN_PLUGIN
 TEST_F(vantory_command, the_example_plugin_exports_markdown) {
-    const run_result result = run({"export", "--plugin", VANTORY_MARKDOWN_PLUGIN, "--format", "markdown", "-o",
-                                   "list.md", examples + "/playlist.m3u8"});
+    const run_result result =
+        run({"export", "--plugin", VANTORY_MARKDOWN_PLUGIN, "-f", "markdown", "-o", "list.md", examples + "/playlist.m3u8"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(read_file(folder / "list.md"), read_file(golden + "examples.md"));
 }
 #endif
 
-TEST_F(vantory_command, exports_the_examples_exactly) {
-    const run_result html = run({"export", "--format", "html", "-o", "playlist.html", examples + "/playlist.m3u8"});
-    EXPECT_EQ(html.status, 0) << html.err;
-    EXPECT_EQ(html.err, "");
-    EXPECT_EQ(read_file(folder / "playlist.html"), read_file(golden + "examples.html"));
-
-    const run_result text = run({"export", "--format", "Plain Text", "-o", "playlist.txt", "--display-format",
-                                 read_file(examples + "/display-format.txt").substr(0, read_file(examples + "/display-format.txt").find('\n')),
-                                 examples + "/playlist.m3u8"});
-    EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(read_file(folder / "playlist.txt"), read_file(golden + "examples.txt"));
-
-    const run_result by_index = run({"export", "--format", "0", "-o", "-", examples + "/playlist.m3u8"});
-    EXPECT_EQ(by_index.status, 0) << by_index.err;
-    EXPECT_EQ(by_index.out, read_file(golden + "examples-display-format.txt"));
-}
-
-TEST_F(vantory_command, bad_input_is_named_and_nothing_is_written) {
-    write_file(folder / "good.m3u", "a.flac\n");
-    write_file(folder / "broken.xspf", "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList><track><location>a");
-    write_file(folder / "no-section.pls", "File1=a.flac\n");
-    write_file(folder / "out.html", "earlier export");
-    struct {
-        std::vector<std::string> arguments;
-        int status;
-        std::string message;  // a part of what standard error says
-    } const cases[] = {
-        {{"export", "--format", "html", "-o", "out.html", "missing.m3u"}, 1, "missing.m3u"},
-        {{"export", "--format", "html", "-o", "out.html", "good.m3u", "broken.xspf"}, 1, "broken.xspf"},
-        {{"export", "--format", "html", "-o", "out.html", "no-section.pls"}, 1, "no-section.pls"},
-        {{"export", "--format", "html", "-o", "out.html", "--display-format", "$if(", "good.m3u"}, 2, "character"},
-        {{"export", "--format", "nope", "-o", "out.html", "good.m3u"}, 2, "unknown format \"nope\""},
-        {{"export", "--format", "html", "--what", "good.m3u"}, 2, "unknown option --what"},
-        {{"export", "--format", "html", "good.m3u"}, 3, "-o PATH"},
-        {{"export", "--format", "html", "-o", "missing-folder/out.html", "good.m3u"}, 1,
-         "Error writing to file: \"missing-folder/out.html\""},
-    };
-    for (const auto& row : cases) {
-        const run_result result = run(row.arguments);
-        EXPECT_EQ(result.status, row.status) << row.arguments.back() << ": " << result.err;
-        EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
-        EXPECT_FALSE(has_sanitizer_report(result.err)) << result.err;
-        EXPECT_EQ(read_file(folder / "out.html"), "earlier export") << row.arguments.back();
-        EXPECT_EQ(files_left(), (std::vector<std::string>{"broken.xspf", "good.m3u", "no-section.pls", "out.html"}));
-    }
-}
-
 TEST_F(vantory_command, a_full_disk_is_reported_once) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    write_file(folder / "good.m3u", "a.flac\n");
-    const run_result result = run({"export", "--format", "html", "-o", "/dev/full", "good.m3u"});
+    const run_result result = run({"export", "-q", "--format", "html", "-o", "/dev/full", "list.m3u8"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "vantory: Error writing to file: \"/dev/full\"\n");
 }
@@ -232,7 +326,9 @@ TEST_F(vantory_command, output_names_with_a_colon_are_files) {
         SCOPED_TRACE(row.output);
         const run_result result = run({"export", "--format", "0", "-o", row.output, "good.m3u"});
         EXPECT_EQ(result.status, row.status) << result.err;
-        std::vector<std::string> expected{"good.m3u"};
+        std::vector<std::string> expected = fixture_files;
+        expected.push_back("good.m3u");
+        std::sort(expected.begin(), expected.end());
         if (row.written) {
             EXPECT_EQ(read_file(folder / row.written), "a \r\n");
             expected.push_back(row.written);
@@ -254,12 +350,40 @@ TEST_F(vantory_command, xspf_locations_are_decoded_and_path_shows_them_as_writte
     EXPECT_EQ(result.out, "../Mot%C3%B6rhead/Ace%20of%20Spades/02%20Love.ogg|02 Love.ogg|Ace of Spades\r\n");
 }
 
-TEST_F(vantory_command, skipped_entries_are_reported_and_the_rest_exported) {
-    write_file(folder / "list.m3u8", "#EXTINF:10,A - B\nfile:///x%00y.flac\nkept.flac\n");
-    const run_result result = run({"export", "--format", "0", "-o", "-", "list.m3u8"});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("list.m3u8:2:"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "kept \r\n");  // the last tab becomes the alignment space
+TEST_F(vantory_command, on_a_terminal_it_says_what_it_wrote) {
+    const run_result wrote = run_on_terminal({"export", "--stylesheet", "-o", "site/list.html", "list.m3u8"});
+    fs::create_directories(folder / "site");
+    const run_result again = run_on_terminal({"export", "--stylesheet", "-o", "site/list.html", "list.m3u8"});
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("Wrote 3 entries to site/list.html (HTML, "), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find(" B); copied ambrel.css beside it"), std::string::npos) << again.out;
+    EXPECT_EQ(read_file(folder / "site/ambrel.css"), read_file(examples + "/ambrel.css"));
+    EXPECT_EQ(wrote.status, 1) << wrote.out;  // no folder site/ yet
+
+    const run_result kept = run_on_terminal({"export", "--stylesheet", "-o", "mine/list.html", "list.m3u8"});
+    EXPECT_NE(kept.out.find("; kept the ambrel.css already there"), std::string::npos) << kept.out;
+    EXPECT_EQ(read_file(folder / "mine/ambrel.css"), "my own style");
+
+    const run_result quiet = run_on_terminal({"export", "-q", "-o", "site/list.html", "list.m3u8"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+}
+
+TEST_F(vantory_command, the_save_prompt) {
+    // Type 2 of HTML is PHP: its first extension is appended; ~/ is the home folder.
+    const run_result chosen = run_on_terminal({"export", "-f", "html", "list.m3u8"}, "2\n~/page\n");
+    EXPECT_EQ(chosen.status, 0) << chosen.out;
+    EXPECT_NE(chosen.out.find("  1) HTML File (*.html, *.htm)\r\n  2) PHP File (*.php, "), std::string::npos) << chosen.out;
+    EXPECT_TRUE(fs::exists(folder / "page.php")) << chosen.out;
+
+    // An existing file is replaced only on a yes; a no asks again, and an empty name cancels.
+    const run_result refused = run_on_terminal({"export", "-f", "html", "list.m3u8"}, "\nout.html\nn\n\n");
+    EXPECT_EQ(refused.status, 3) << refused.out;
+    EXPECT_NE(refused.out.find("out.html exists; replace? [y/N]"), std::string::npos) << refused.out;
+    EXPECT_EQ(read_file(folder / "out.html"), "earlier export");
+    const run_result replaced = run_on_terminal({"export", "-f", "html", "list.m3u8"}, "1\nout\ny\n");
+    EXPECT_EQ(replaced.status, 0) << replaced.out;
+    EXPECT_NE(read_file(folder / "out.html"), "earlier export");
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+#include "cli/export_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/output_commands.h"
+#include "cli/platform.h"
+#include "cli/progress_line.h"
+#include "cli/script_error.h"
+#include "cli/session.h"
+#include "cli/stylesheet.h"
+#include "cli/summary_line.h"
+#include "player/playlist_sort.h"
+#include "player/readers/load_inputs.h"
+#include "player/readers/reader_registry.h"
+#include "player/title_formatting.h"
+
+namespace vantory::cli {
+
+namespace {
+
+// Compiles `spec` given with `option`; on an error says so with a caret and answers false.
+bool compile_option(const std::string& option, const std::string& spec, player::title_format_script& script) {
+    script = player::compile_title_format(spec);
+    if (script.result().ok) return true;
+    const std::string message = describe_script_error(option, spec, script.result());
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    return false;
+}
+
+std::string format_list(const std::vector<output_command>& commands) {
+    std::string known;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        known += (i ? ", " : "") + std::to_string(i) + " " + commands[i].shown_name;
+        const std::vector<std::string> extensions = extensions_of(commands[i]);
+        if (!extensions.empty()) known += " (" + extensions.front() + ")";
+    }
+    return known;
+}
+
+std::string reader_names() {
+    std::string names;
+    for (const player::playlist_reader* reader : player::playlist_readers()) {
+        names += (names.empty() ? "" : ", ") + std::string(reader->name);
+    }
+    return names;
+}
+
+bool writes_html(const output_command& command) {
+    for (const std::string& extension : extensions_of(command)) {
+        if (extension == ".html" || extension == ".htm") return true;
+    }
+    return false;
+}
+
+std::optional<std::uint64_t> regular_file_size(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::u8path(path);
+    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return std::nullopt;
+    return std::uint64_t(size);
+}
+
+}  // namespace
+
+int export_playlist(const command_line& command) {
+    // Everything the user typed is checked before anything is loaded or written.
+    player::title_format_script display_format = player::compile_title_format(player::default_display_format);
+    if (command.display_format && !compile_option("--display-format", *command.display_format, display_format)) {
+        return usage_error;
+    }
+    std::vector<player::title_format_script> sort_keys(command.sort_keys.size());
+    for (size_t i = 0; i < sort_keys.size(); ++i) {
+        if (!compile_option("--sort", command.sort_keys[i], sort_keys[i])) return usage_error;
+    }
+    const bool reads_standard_input = std::count(command.inputs.begin(), command.inputs.end(), "-") > 0;
+    const player::playlist_reader* standard_input_reader = nullptr;
+    if (command.input_format) {
+        standard_input_reader = player::find_playlist_reader_by_name(*command.input_format);
+        if (!standard_input_reader) {
+            say("unknown --input-format \"" + *command.input_format + "\" (known: " + reader_names() + ")");
+            return usage_error;
+        }
+    }
+    // The prompt reads standard input: it cannot when the playlist comes from there.
+    const bool may_prompt = !reads_standard_input && is_terminal(stdin) && is_terminal(stderr);
+    if (!command.output && !may_prompt) {
+        say("no output file: give one with -o PATH (\"-\" for standard output)");
+        return usage_error;
+    }
+
+    session player;
+    player::message_log& messages = player.host().messages();
+    messages.quiet = command.quiet;
+    const auto warn = [&messages](const std::string& text) { messages.add({player::severity_warning, text, program}); };
+    if (!player.load_components(command)) return player.finish(failed);
+    const std::vector<output_command> commands = list_output_commands(player.services());
+    std::optional<output_command> chosen;
+    if (command.format) {
+        chosen = find_output_command(commands, *command.format);
+        if (!chosen) {
+            say("unknown format \"" + *command.format + "\" (known: " + format_list(commands) + ")");
+            return player.finish(usage_error);
+        }
+    } else if (command.output && *command.output != "-") {
+        chosen = find_output_command_for_file(commands, *command.output);
+        if (!chosen) {
+            say("no format writes files like \"" + *command.output + "\": give one with -f NAME (known: " +
+                format_list(commands) + ")");
+            return player.finish(usage_error);
+        }
+    } else {
+        say(std::string(command.output ? "-o - needs" : "without -o, export needs") +
+            " a format: give one with -f NAME (known: " + format_list(commands) + ")");
+        return player.finish(usage_error);
+    }
+    if (command.input_format && !reads_standard_input) warn("--input-format is for \"-\" as an input, and none is given");
+    if (command.display_format && chosen->has_own_title_format) {
+        warn("--display-format is not used: " + chosen->shown_name + " formats entries with a title format of its own");
+    }
+    const bool copy_stylesheet = command.stylesheet && writes_html(*chosen) && command.output != "-";
+    if (command.stylesheet && !copy_stylesheet) {
+        warn(writes_html(*chosen) ? "--stylesheet is not used: standard output has no folder to copy it to"
+                                  : "--stylesheet is not used: " + chosen->shown_name + " writes no HTML page");
+    }
+
+    player::diagnostics report;
+    player::load_options options;
+    options.no_tags = command.no_tags;
+    options.jobs = command.jobs ? *command.jobs : available_cores();
+    options.standard_input_reader = standard_input_reader;
+    progress_line progress(stderr, !command.quiet && is_terminal(stderr));
+    options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
+    std::vector<player::playlist_entry>& entries = player.host().playlist().entries;
+    const bool loaded = player::load_inputs(command.inputs, options, entries, report);
+    progress.finish();
+    player::add_diagnostics(report, program, messages);
+    if (!loaded) {
+        say("nothing was written: an input could not be read");
+        return player.finish(failed);
+    }
+    player::sort_playlist(entries, sort_keys, command.reverse);
+
+    player::use_title_formatting(player.host().playlist(), display_format);
+    player.host().playlist().observed.log_calls = false;
+    dialog_state& dialog = player.dialog();
+    dialog.output = command.output;
+    dialog.may_prompt = may_prompt;
+    if (command.output && *command.output == "-") use_binary_standard_output();
+
+    execute_output_command(player.services(), *chosen);
+
+    if (!dialog.answered) {
+        say("cancelled: nothing was written");
+        return player.finish(cancelled);
+    }
+    if (messages.has_error()) return player.finish(failed);
+
+    std::string stylesheet_note;
+    if (copy_stylesheet) {
+        std::string problem;
+        switch (copy_stylesheet_beside(dialog.answer, installed_stylesheet(), problem)) {
+        case stylesheet_copy::copied:
+            stylesheet_note = "; copied " + std::string(stylesheet_name) + " beside it";
+            break;
+        case stylesheet_copy::already_there:
+            stylesheet_note = "; kept the " + std::string(stylesheet_name) + " already there";
+            break;
+        case stylesheet_copy::failed:
+            say("cannot copy " + std::string(stylesheet_name) + " beside " + dialog.answer + ": " + problem);
+            return player.finish(failed);
+        }
+    }
+    if (!command.quiet && is_terminal(stderr)) {
+        const std::string line = player::render_message_line(
+            "", summary_line(entries.size(), dialog.answer, chosen->shown_name, regular_file_size(dialog.answer)) +
+                    stylesheet_note) + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
+    return player.finish(done);
+}
+
+}  // namespace vantory::cli

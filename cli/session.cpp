@@ -1,0 +1,153 @@
+#include "cli/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/platform.h"
+#include "export/output_format.h"
+#include "host/main_menu_commands.h"
+#include "player/component_folder.h"
+#include "player/local_file_system.h"
+#include "player/terminal_dialog.h"
+#include "utf8api/utf8api.h"
+
+namespace vantory::cli {
+
+namespace {
+
+bool file_exists(const std::string& utf8_path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(utf8_path), error);
+}
+
+// The components folder: the folder above the executable's, then lib/vantory (the same in the
+// build tree and installed); empty when the executable's folder cannot be told.
+std::string components_folder() {
+    const std::string folder = executable_folder();
+    return folder.empty() ? std::string() : folder + "/../" + VANTORY_COMPONENTS_DIR;
+}
+
+// The main component: $VANTORY_COMPONENT, else the one in the components folder, else the one
+// beside the executable.
+std::string main_component(const std::string& components) {
+    if (const char* chosen = std::getenv("VANTORY_COMPONENT"); chosen && *chosen) return chosen;
+    const std::string file_name = player::component_file_name("vantory");
+    const std::string folder = executable_folder();
+    if (folder.empty()) return file_name;
+    const std::string installed = components + "/" + file_name;
+    const std::string beside = folder + "/" + file_name;
+    return file_exists(installed) || !file_exists(beside) ? installed : beside;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error);
+}
+
+// The libraries to load, in order: the main component; unless only it is wanted, the other
+// components of the components folder in name order; then every --plugin. Answers nothing,
+// after saying why, when VANTORY_COMPONENTS_ONLY holds anything but "main".
+std::optional<std::vector<std::string>> components_to_load(const command_line& command) {
+    const char* only = std::getenv("VANTORY_COMPONENTS_ONLY");
+    const std::string only_text = only ? only : "";
+    if (!only_text.empty() && only_text != "main") {
+        say("VANTORY_COMPONENTS_ONLY is \"" + only_text + "\"; the only value it takes is \"main\"");
+        return std::nullopt;
+    }
+    const std::string components = components_folder();
+    std::vector<std::string> libraries{main_component(components)};
+    if (!command.no_extras && only_text.empty() && !components.empty()) {
+        for (const std::string& other :
+             player::list_component_folder(components, player::component_file_name("vantory"))) {
+            if (!same_file(other, libraries.front())) libraries.push_back(other);
+        }
+    }
+    libraries.insert(libraries.end(), command.plugins.begin(), command.plugins.end());
+    return libraries;
+}
+
+std::string file_name_of(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+int32_t answer_dialog(void* context, const char* filter, const char* title, string_buffer* out) {
+    auto& state = *static_cast<dialog_state*>(context);
+    try {
+        std::string path;
+        if (state.output) {
+            path = *state.output;
+        } else if (!state.may_prompt || !player::prompt_for_path(stdin, stderr, title, filter, path)) {
+            return 0;
+        }
+        state.answered = true;
+        state.answer = path;
+        out->set(path.c_str(), int32_t(path.size()));
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+void say(const std::string& text) {
+    const std::string line = player::render_message_line(program, text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+session::session() {
+    host_.messages().echo = stderr;
+    const auto late_failure = [this](const std::string&) {
+        // The file system saw the failure only when closing the file: the user hears of it
+        // once, with the path as given, as for any other write failure.
+        host_.messages().add({message_service::severity_error, "Error writing to file: \"" + dialog_.answer + "\"", program});
+    };
+    host_.add_file_system(new player::local_file_system(host_.ledger(), late_failure));
+    host_.add_file_system(new player::stream_file_system(host_.ledger(), stdout, late_failure));
+    utf8api_set_dialog_handler(answer_dialog, &dialog_);
+    loader_.emplace(host_.services());
+}
+
+session::~session() {
+    loader_.reset();
+    utf8api_set_dialog_handler(nullptr, nullptr);
+}
+
+bool session::load_components(const command_line& command) {
+    const std::optional<std::vector<std::string>> libraries = components_to_load(command);
+    if (!libraries) return false;
+    for (const std::string& library : *libraries) {
+        const player::load_result loaded = loader_->load(library);
+        if (!loaded) {
+            say(loaded.message);
+            return false;
+        }
+        components_.push_back({file_name_of(library), services().service_count(output_format::id),
+                               services().service_count(main_menu_commands::id)});
+    }
+    return true;
+}
+
+std::string session::component_of(int32_t format, int32_t provider) const {
+    for (const loaded_component& component : components_) {
+        if (format >= 0 ? format < component.formats_after : provider < component.providers_after) {
+            return component.file_name;
+        }
+    }
+    return {};
+}
+
+int session::finish(int status) {
+    loader_.reset();
+    const int64_t outstanding = host_.ledger().outstanding();
+    if (outstanding != 0 && std::getenv("VANTORY_CHECK_REFERENCES")) {
+        say(std::to_string(outstanding) + " references handed out were not given back");
+        return status == done ? failed : status;
+    }
+    return status;
+}
+
+}  // namespace vantory::cli

@@ -1,0 +1,65 @@
+#pragma once
+// The player as the command runs it: real file systems, the save dialog answered by -o or a
+// prompt, and the loaded components.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "player/component_loader.h"
+#include "player/player_host.h"
+
+namespace vantory::cli {
+
+enum exit_status { done = 0, failed = 1, usage_error = 2, cancelled = 3 };
+
+inline constexpr const char* program = "vantory";
+
+// Prints "vantory: text" on standard error, control characters escaped.
+void say(const std::string& text);
+
+// How the save dialog is answered: by -o, by a prompt on a terminal, or not at all (a cancel).
+struct dialog_state {
+    std::optional<std::string> output;
+    bool may_prompt = false;
+    bool answered = false;
+    std::string answer;
+};
+
+class session {
+public:
+    session();
+    ~session();
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+
+    // Loads the main component; unless --no-extras, the other components of the components
+    // folder in name order; then every --plugin. Answers false after saying what failed.
+    bool load_components(const command_line& command);
+
+    // The file name of the component that registered output format `format` (its position
+    // among the output formats), or else menu-command service `provider`; empty when unknown.
+    std::string component_of(int32_t format, int32_t provider) const;
+
+    player::player_host& host() { return host_; }
+    host_api& services() { return host_.services(); }
+    dialog_state& dialog() { return dialog_; }
+
+    // Unloads the components and, when VANTORY_CHECK_REFERENCES is set, fails a run that
+    // left a reference of the player's behind.
+    int finish(int status);
+
+private:
+    struct loaded_component {
+        std::string file_name;
+        int32_t formats_after = 0;    // output formats registered once it was loaded
+        int32_t providers_after = 0;  // menu-command services likewise
+    };
+    player::player_host host_;
+    dialog_state dialog_;
+    std::optional<player::component_loader> loader_;
+    std::vector<loaded_component> components_;
+};
+
+}  // namespace vantory::cli
