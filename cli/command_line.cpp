@@ -56,15 +56,16 @@ std::string wrapped(const std::string& text) {
 
 constexpr std::size_t most_jobs = 1024;
 
-// Answers whether `text` is a count of 1 to `most_jobs` written in decimal digits only.
-bool read_job_count(const std::string& text) {
-    if (text.empty() || text.size() > 4) return false;
+// Reads a count of 1 to `most_jobs` written in decimal digits only.
+std::optional<std::size_t> read_job_count(const std::string& text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
     std::size_t count = 0;
     for (const char digit : text) {
-        if (digit < '0' || digit > '9') return false;
+        if (digit < '0' || digit > '9') return std::nullopt;
         count = count * 10 + std::size_t(digit - '0');
     }
-    return count >= 1 && count <= most_jobs;
+    if (count < 1 || count > most_jobs) return std::nullopt;
+    return count;
 }
 
 // The options every subcommand that loads components shares.
@@ -109,14 +110,16 @@ void add_export_options(CLI::App& command, command_line& into) {
     command.add_flag("--no-tags", into.no_tags,
                      wrapped("keep the playlists' own text: do not read the tags of the audio files they name, "
                              "e.g. vantory export --no-tags -o list.html list.m3u"));
-    command.add_option("--jobs", into.jobs,
-                       wrapped("read audio files on N threads (default: every core this process may use; the "
-                               "output is the same), e.g. --jobs 1"))
+    // Read as text: CLI11 would take "0016" for an octal number.
+    command.add_option_function<std::string>(
+               "--jobs", [&into](const std::string& text) { into.jobs = read_job_count(text); },
+               wrapped("read audio files on N threads (default: every core this process may use; the "
+                       "output is the same), e.g. --jobs 1"))
         ->option_text("N")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return read_job_count(text) ? std::string() : "--jobs needs a whole number from 1 to " +
-                                                                  std::to_string(most_jobs);
+                return read_job_count(text) ? std::string()
+                                            : "--jobs needs a whole number from 1 to " + std::to_string(most_jobs);
             },
             "", "job count"));
     command.add_flag("--stylesheet", into.stylesheet,

@@ -134,7 +134,7 @@ int export_playlist(const command_line& command) {
     options.standard_input_reader = standard_input_reader;
     progress_line progress(stderr, !command.quiet && is_terminal(stderr));
     options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
-    std::vector<player::playlist_entry>& entries = player.host().playlist().entries;
+    player::compact_playlist& entries = player.host().playlist().entries;
     const bool loaded = player::load_inputs(command.inputs, options, entries, report);
     progress.finish();
     player::add_diagnostics(report, program, messages);

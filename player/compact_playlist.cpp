@@ -159,6 +159,13 @@ void compact_playlist::remove(const std::vector<std::size_t>& indexes) {
     records_.resize(kept);
 }
 
+void compact_playlist::reorder(const std::vector<std::size_t>& order) {
+    std::vector<record> reordered;
+    reordered.reserve(order.size());
+    for (const std::size_t index : order) reordered.push_back(records_[index]);
+    records_ = std::move(reordered);
+}
+
 void compact_playlist::clear() { *this = compact_playlist(); }
 
 }  // namespace vantory::player

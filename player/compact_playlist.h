@@ -58,6 +58,9 @@ public:
     void truncate(std::size_t count);
     // Removes the entries at `indexes` (ascending, each below size()), keeping the others' order.
     void remove(const std::vector<std::size_t>& indexes);
+    // Puts the entries in the order `order` gives: entry i becomes the old entry order[i].
+    // `order` holds every index below size() once.
+    void reorder(const std::vector<std::size_t>& order);
     void clear();
 
 private:

@@ -27,7 +27,7 @@ expect "vantory export --format m" $'M3U8\nMarkdown Table'
 expect "vantory fo" "formats"
 expect "vantory help f" $'formats\nfields\nfunctions'
 expect "vantory export --input-format x" "xspf"
-expect "vantory formats --" $'--plugin\n--help'
+expect "vantory formats --" $'--no-extras\n--plugin\n--help'
 complete -p vantory > /dev/null || { echo "no completion registered for vantory"; failures=$((failures + 1)); }
 [[ $failures -eq 0 ]] && echo "completion: all cases passed"
 exit $failures
