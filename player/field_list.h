@@ -114,6 +114,16 @@ public:
     std::size_t byte_size() const { return packed_.size(); }
     void reserve(std::size_t bytes) { packed_.reserve(bytes); }
 
+    // Calls `visit(name, value)` for each field in name order, copying nothing; the views are
+    // valid during the call.
+    template <typename Visitor>
+    void for_each(Visitor&& visit) const {
+        for (std::size_t at = 0; at < packed_.size(); at = next(packed_, at)) {
+            const field_text field = text_at(packed_, at);
+            visit(field.first, field.second);
+        }
+    }
+
     const_iterator begin() const { return const_iterator(packed_, 0); }
     const_iterator end() const { return const_iterator(packed_, packed_.size()); }
     bool empty() const { return packed_.empty(); }

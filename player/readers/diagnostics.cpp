@@ -28,4 +28,8 @@ void diagnostics::error(std::string_view file, std::string_view message) {
     ++error_count_;
 }
 
+void diagnostics::add_as_warnings(const diagnostics& inner) {
+    for (const diagnostic& item : inner.items_) items_.push_back({diagnostic::kind::warning, item.text});
+}
+
 }  // namespace vantory::player

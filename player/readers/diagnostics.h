@@ -24,6 +24,10 @@ public:
     // Records an error: `file` could not be read at all.
     void error(std::string_view file, std::string_view message);
 
+    // Records everything `inner` recorded, in its order, its errors as warnings: a playlist
+    // named inside another that cannot be read costs its own entries, not the whole load.
+    void add_as_warnings(const diagnostics& inner);
+
     // Answers everything recorded, in the order it was recorded.
     const std::vector<diagnostic>& items() const { return items_; }
     bool has_errors() const { return error_count_ > 0; }

@@ -1,13 +1,13 @@
 #include "player/readers/file_bytes.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #else
@@ -24,16 +24,45 @@ std::string open_problem(int error) {
     return "cannot open: " + std::generic_category().message(error != 0 ? error : EIO);
 }
 
-#if !defined(_WIN32)
+const char* const too_large = "not read: larger than 1 GiB, the most a playlist may hold";
 
-// Reads from `descriptor` to the end of the file; answers false on a read error.
-bool read_to_end(int descriptor, std::string& bytes) {
+#if defined(_WIN32)
+
+// Reads `stream` to its end; answers false with `problem` set on a read error or past the limit.
+bool read_stream(std::FILE* stream, std::string& bytes, std::string& problem) {
+    char block[65536];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, stream);
+        if (got > max_playlist_bytes - bytes.size()) {
+            problem = too_large;
+            return false;
+        }
+        bytes.append(block, got);
+        if (got < sizeof block) break;
+    }
+    if (std::ferror(stream)) {
+        problem = "read error: " + std::generic_category().message(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+#else
+
+// Reads from `descriptor` to the end of the file; answers false with `problem` set on a read
+// error or past the limit.
+bool read_to_end(int descriptor, std::string& bytes, std::string& problem) {
     char block[65536];
     for (;;) {
         const ssize_t got = ::read(descriptor, block, sizeof block);
         if (got == 0) return true;
         if (got < 0) {
             if (errno == EINTR) continue;
+            problem = "read error: " + std::generic_category().message(errno);
+            return false;
+        }
+        if (std::size_t(got) > max_playlist_bytes - bytes.size()) {
+            problem = too_large;
             return false;
         }
         bytes.append(block, std::size_t(got));
@@ -43,43 +72,39 @@ bool read_to_end(int descriptor, std::string& bytes) {
 
 }  // namespace
 
-#if defined(_WIN32)
-
 file_bytes::~file_bytes() = default;
+
+#if defined(_WIN32)
 
 bool file_bytes::load(const std::string& path, std::string& problem) {
     namespace fs = std::filesystem;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(fs::u8path(path), error);
+    if (!error && size > max_playlist_bytes) {
+        problem = too_large;
+        return false;
+    }
     errno = 0;
-    std::ifstream file(fs::u8path(path), std::ios::binary);
-    if (!file) {
+    std::FILE* stream = _wfopen(fs::u8path(path).c_str(), L"rb");
+    if (stream == nullptr) {
         problem = open_problem(errno);
         return false;
     }
-    char block[65536];
-    while (file.read(block, sizeof block) || file.gcount() > 0) read_.append(block, std::size_t(file.gcount()));
-    if (file.bad()) {
-        problem = "read error";
-        return false;
-    }
+    const bool read = read_stream(stream, read_, problem);
+    std::fclose(stream);
+    if (!read) return false;
     bytes_ = read_;
     return true;
 }
 
 bool file_bytes::load_standard_input(std::string& problem) {
     _setmode(_fileno(stdin), _O_BINARY);
-    char block[65536];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) read_.append(block, got);
-    if (std::ferror(stdin)) {
-        problem = "read error";
-        return false;
-    }
+    if (!read_stream(stdin, read_, problem)) return false;
     bytes_ = read_;
     return true;
 }
 
 #else
-
-file_bytes::~file_bytes() = default;
 
 bool file_bytes::load(const std::string& path, std::string& problem) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -90,24 +115,23 @@ bool file_bytes::load(const std::string& path, std::string& problem) {
     struct stat status {};
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
     const std::size_t size = regular ? std::size_t(status.st_size) : 0;
-    // Read rather than mapped: a file cut short by another program while it is mapped would
-    // end the process, where a read only comes back short.
-    if (size > 0 && size < read_.max_size()) read_.reserve(size);
-    const bool read = read_to_end(descriptor, read_);
-    ::close(descriptor);
-    if (!read) {
-        problem = "read error";
+    if (size > max_playlist_bytes) {
+        ::close(descriptor);
+        problem = too_large;
         return false;
     }
+    // Read rather than mapped: a file cut short by another program while it is mapped would
+    // end the process, where a read only comes back short.
+    if (size > 0) read_.reserve(size);
+    const bool read = read_to_end(descriptor, read_, problem);
+    ::close(descriptor);
+    if (!read) return false;
     bytes_ = read_;
     return true;
 }
 
 bool file_bytes::load_standard_input(std::string& problem) {
-    if (!read_to_end(STDIN_FILENO, read_)) {
-        problem = "read error";
-        return false;
-    }
+    if (!read_to_end(STDIN_FILENO, read_, problem)) return false;
     bytes_ = read_;
     return true;
 }

@@ -1,6 +1,15 @@
 #pragma once
-// Listing the files below a folder.
-#include <cstddef>
+// Listing the audio files below a folder, the way people keep music folders.
+//
+// - Each folder's names are taken in natural order (`2 - Song` before `10 - Song`, letters
+//   without case, ties by bytes), sub-folders and files together: a sub-folder's files come
+//   where its name sorts.
+// - Names that start with `.` are hidden and skipped (the folder itself may be hidden).
+// - Links to folders are followed; a link back to a folder the walk is already inside (same
+//   device and inode) is skipped with a warning, and so is a dangling link.
+// - Files whose path `wanted` rejects are not mentioned. A wanted name that is no regular file,
+//   a name the system will not describe (permission denied, name too long) and a sub-folder
+//   that cannot be read each draw a warning with the reason; the walk goes on.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,17 +19,11 @@
 
 namespace vantory::player {
 
-// Answers the paths, relative to `folder` and with `/` separators, of every file below it (in
-// all sub-folders) whose path `wanted` accepts, sorted by path one segment after the other.
-// Links to files are listed; links to folders are not followed, so a link loop cannot trap
-// the walk. A sub-folder that cannot be read draws a warning naming it (`name` is `folder` as
-// the user wrote it) and the walk goes on. `found()` (may be empty) is called for each file
-// accepted, as it is found.
+// Answers the paths, relative to `folder` and with `/` separators, of the wanted files below
+// it, in the order above. `name` is `folder` as the user wrote it; warnings name what they are
+// about below it. `found()` (may be empty) is called for each file as it is found.
 std::vector<std::string> list_files_below(const std::string& folder, std::string_view name,
                                           bool (*wanted)(std::string_view path), diagnostics& report,
                                           const std::function<void()>& found);
-
-// Orders paths one segment after the other ("a/z" before "a-b/c"), bytes compared unsigned.
-bool path_less(std::string_view first, std::string_view second);
 
 }  // namespace vantory::player

@@ -1,10 +1,10 @@
 #include "player/readers/load_inputs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -14,6 +14,7 @@
 #include "player/readers/file_bytes.h"
 #include "player/readers/folder_scan.h"
 #include "player/readers/in_order_pool.h"
+#include "player/readers/path_status.h"
 #include "player/readers/reader_registry.h"
 
 namespace vantory::player {
@@ -22,61 +23,99 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An entry of this load that may get the tags of its audio file, with where it came from for
-// the warning when they cannot be read.
-struct tag_candidate {
-    std::size_t index;                      // in the playlist
-    const std::string* playlist = nullptr;  // the playlist that named it, as the user named it;
-                                            // null for an audio file, which names itself
+bool audio_suffix_wanted(std::string_view path) { return has_audio_suffix(path); }
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Replaces C0 controls, U+FFFE and U+FFFF in the values of `fields` by spaces.
+void clean_fields(field_list& fields) {
+    bool dirty = false;
+    fields.for_each([&](std::string_view, std::string_view value) { dirty = dirty || has_control_characters(value); });
+    if (!dirty) return;
+    std::vector<std::pair<std::string, std::string>> cleaned;
+    fields.for_each([&](std::string_view name, std::string_view value) {
+        if (has_control_characters(value)) cleaned.emplace_back(name, field_text(value));
+    });
+    for (const auto& [name, value] : cleaned) fields.set(name, value);
+}
+
+// Where an entry whose file is looked at after reading came from.
+enum class origin : std::uint8_t { command_line, folder, playlist };
+
+// An entry of this load whose local file is looked at once every input is read: for its tags,
+// and (for a playlist's entries) whether it exists at all.
+struct pending_file {
+    std::size_t index;  // in the playlist
+    origin from;
+    bool read_tags;
+    const std::string* playlist = nullptr;  // the playlist that named it, for a playlist's entry
     std::size_t line = 0;                   // its line in that playlist
 };
 
-bool can_open(const std::string& path, std::string& problem) {
-    errno = 0;
-    std::ifstream file(fs::u8path(path), std::ios::binary);
-    if (file) return true;
-    problem = "cannot open: " + std::generic_category().message(errno != 0 ? errno : EIO);
-    return false;
-}
+// A playlist being read, for finding cycles and the nesting depth.
+struct open_playlist {
+    path_status status;
+    std::string name;
+};
 
-bool audio_suffix_wanted(std::string_view path) { return has_audio_suffix(path); }
-
-// Appends entries straight to the playlist, and remembers which of them may want tags.
+// Appends entries straight to the playlist, expands the playlists and folders that playlists
+// name, and remembers which entries want their file looked at.
 class input_loader final : private entry_sink {
 public:
     input_loader(const load_options& options, compact_playlist& playlist, diagnostics& report)
-        : options_(options), report_(report), playlist_(playlist) {}
+        : options_(options), top_report_(report), report_(&report), playlist_(playlist) {}
 
     bool add_input(const std::string& name) {
         if (name.empty()) {
-            report_.error("(empty input)", "an input must name a file or folder");
+            top_report_.error("(empty input)", "an input must name a file or folder");
             return false;
         }
         if (name == "-") return add_standard_input();
         const std::string path = absolute_clean_path(name);
-        std::error_code error;
-        const fs::file_status status = fs::status(fs::u8path(path), error);
-        if (!fs::exists(status)) {
-            const bool missing = !error || error == std::errc::no_such_file_or_directory;
-            report_.error(name, missing ? "no such file or folder" : "cannot open: " + error.message());
+        const path_status status = examine_path(path);
+        switch (status.kind) {
+        case path_kind::missing:
+            top_report_.error(name, "no such file or folder");
             return false;
+        case path_kind::unknown:
+            top_report_.error(name, "cannot open: " + status.description);
+            return false;
+        case path_kind::folder:
+            return add_top_folder(name, path);
+        case path_kind::regular:
+        case path_kind::other:
+            break;
         }
-        if (fs::is_directory(status)) return add_folder(name, path);
-        if (const playlist_reader* reader = find_playlist_reader(path)) return add_playlist(*reader, name, path);
-        return add_audio_file(name, path);
+        if (const playlist_reader* reader = find_playlist_reader(path)) {
+            file_bytes file;
+            std::string problem;
+            if (!file.load(path, problem)) {
+                top_report_.error(name, problem);
+                return false;
+            }
+            open_.push_back({status, name});
+            const bool read = read_playlist(*reader, names_.emplace_back(name), path, file.bytes(), top_report_);
+            open_.pop_back();
+            return read;
+        }
+        return add_audio_file(name, path, status);
     }
 
-    // Reads the tags of every entry that wants them, on `options_.jobs` threads, then drops
-    // the audio files that could not be read. Tags are applied, warnings recorded and progress
-    // reported in playlist order, as one thread would.
-    void finish() {
-        std::vector<const tag_candidate*> wanting;
-        for (const tag_candidate& candidate : candidates_) {
-            if (wants_tags(candidate)) wanting.push_back(&candidate);
+    // Looks at the files of the entries that want it: warns about missing files, reads tags on
+    // `options_.jobs` threads, drops the audio files that could not be read. Tags are applied,
+    // warnings recorded and progress reported in playlist order, as one thread would. Answers
+    // false when an audio file named on the command line could not be read.
+    bool finish() {
+        std::vector<const pending_file*> wanting;
+        const pending_file* last_missing = nullptr;
+        for (const pending_file& file : pending_) {
+            if (file.from == origin::playlist && !check_playlist_file(file, last_missing)) continue;
+            if (file.read_tags) wanting.push_back(&file);
         }
         const std::size_t jobs = std::max<std::size_t>(1, std::min(options_.jobs, wanting.size()));
         struct read_result {
-            audio_read_status status = audio_read_status::unreadable;
+            bool read = false;
+            std::string problem;
             audio_tags tags;
         };
         // The pool's window, one slot per item in it: a few files ahead for each thread.
@@ -85,11 +124,12 @@ public:
         const auto work = [&](std::size_t item) {
             // Only the file is read here: the entry, shared with the applying thread, is not touched.
             read_result& result = results[item % results.size()];
-            result.status = read_audio_tags(playlist_.resolved(wanting[item]->index), result.tags);
+            result.problem.clear();
+            result.read = read_audio_tags(playlist_.resolved(wanting[item]->index), result.tags, result.problem);
         };
         const auto apply = [&](std::size_t item) {
             read_result& result = results[item % results.size()];
-            apply_tags(*wanting[item], result.status, result.tags);
+            apply_tags(*wanting[item], result.read, result.problem, result.tags);
             result.tags = audio_tags();
             const std::size_t done = item + 1;
             if (options_.progress && options_.progress_interval > 0 && done % options_.progress_interval == 0) {
@@ -101,7 +141,9 @@ public:
         if (reported && wanting.size() % options_.progress_interval != 0) {
             options_.progress({load_progress::stage::reading_tags, wanting.size(), wanting.size()});
         }
-        drop_unreadable();
+        playlist_.remove(unreadable_);
+        unreadable_.clear();
+        return !failed_;
     }
 
     // Finishes a progress line that the folder scan started.
@@ -112,30 +154,60 @@ public:
     }
 
 private:
-    // Makes room for `count` more entries, growing geometrically over many inputs.
-    void make_room(std::size_t count) {
-        playlist_.reserve(playlist_.size() + count);
-    }
+    // Makes room for `count` more entries.
+    void make_room(std::size_t count) { playlist_.reserve(playlist_.size() + count); }
 
-    void add_audio_entry(std::string location, std::string resolved) {
-        candidates_.push_back({playlist_.size()});
+    void add_audio_entry(std::string location, std::string resolved, origin from) {
+        pending_.push_back({playlist_.size(), from, !options_.no_tags});
         playlist_entry entry;
         entry.location = std::move(location);
         entry.resolved = std::move(resolved);
         playlist_.append(entry);
     }
 
-    bool add_folder(const std::string& name, const std::string& path) {
+    // Standard input is read like a playlist file named "-" in the current folder.
+    bool add_standard_input() {
+        const std::string& name = names_.emplace_back(standard_input_name);
+        if (read_standard_input_) {
+            top_report_.error(name, "standard input can be read only once (\"-\" is given twice)");
+            return false;
+        }
+        read_standard_input_ = true;
+        file_bytes file;
+        std::string problem;
+        if (!file.load_standard_input(problem)) {
+            top_report_.error(name, problem);
+            return false;
+        }
+        // A name no file has: the standard input cannot be named again inside itself.
+        path_status status;
+        status.canonical = "-";
+        open_.push_back({status, name});
+        const playlist_reader& reader =
+            options_.standard_input_reader ? *options_.standard_input_reader : *find_playlist_reader_by_name("M3U");
+        const bool read = read_playlist(reader, name, absolute_clean_path("-"), file.bytes(), top_report_);
+        open_.pop_back();
+        return read;
+    }
+
+    bool add_top_folder(const std::string& name, const std::string& path) {
         if (!audio_files_supported()) {
-            report_.error(name, "folders cannot be read: this build reads no audio files");
+            top_report_.error(name, "folders cannot be read: this build reads no audio files");
             return false;
         }
         std::error_code error;
         fs::directory_iterator probe(fs::u8path(path), error);
         if (error) {
-            report_.error(name, "cannot open the folder: " + error.message());
+            top_report_.error(name, "cannot open the folder: " + error.message());
             return false;
         }
+        scan_folder(name, path, name);
+        return true;
+    }
+
+    // Adds the audio files below the folder `path`, shown as `location` + their relative path;
+    // warnings name `name`.
+    void scan_folder(const std::string& location, const std::string& path, std::string_view name) {
         std::function<void()> found;
         if (options_.progress && options_.progress_interval > 0) {
             found = [&] {
@@ -144,100 +216,188 @@ private:
                 scan_reported_ = true;
             };
         }
-        const std::vector<std::string> files = list_files_below(path, name, audio_suffix_wanted, report_, found);
-        const std::string shown_folder = !name.empty() && name.back() == '/' ? name : name + "/";
+        const std::vector<std::string> files = list_files_below(path, name, audio_suffix_wanted, *report_, found);
+        const std::string shown_folder = !location.empty() && location.back() == '/' ? location : location + "/";
         make_room(files.size());
         for (const std::string& relative : files) {
-            add_audio_entry(shown_folder + relative, path == "/" ? path + relative : path + "/" + relative);
+            add_audio_entry(shown_folder + relative, path == "/" ? path + relative : path + "/" + relative,
+                            origin::folder);
         }
-        return true;
     }
 
-    bool add_playlist(const playlist_reader& reader, const std::string& name, const std::string& path) {
-        file_bytes file;
-        std::string problem;
-        if (!file.load(path, problem)) {
-            report_.error(name, problem);
-            return false;
-        }
-        return read_playlist(reader, name, path, file.bytes());
-    }
-
+    // Reads the playlist `bytes` with `reader`, its messages going to `into`; its entries (and
+    // those of what it includes) are appended, or none when it cannot be read at all.
     bool read_playlist(const playlist_reader& reader, const std::string& name, const std::string& path,
-                       std::string_view bytes) {
-        // The reader hands its entries to expect() and add() below.
+                       std::string_view bytes, diagnostics& into) {
         const std::size_t first_entry = playlist_.size();
-        const std::size_t first_candidate = candidates_.size();
+        const std::size_t first_pending = pending_.size();
+        const std::string* const outer_name = reading_;
+        const playlist_reader* const outer_reader = reader_;
+        diagnostics* const outer_report = report_;
         reading_ = &name;
-        if (!reader.read_into({name, path, bytes}, *this, report_)) {
+        reader_ = &reader;
+        report_ = &into;
+        reader_input input{name, path, bytes};
+        input.may_open_audio = !options_.no_tags;
+        // The reader hands its entries to expect() and add() below.
+        const bool read = reader.read_into(input, *this, into);
+        reading_ = outer_name;
+        reader_ = outer_reader;
+        report_ = outer_report;
+        if (!read) {
             playlist_.truncate(first_entry);
-            candidates_.resize(first_candidate);
-            return false;
+            pending_.resize(first_pending);
         }
-        return true;
-    }
-
-    // Standard input is read like a playlist file named "-" in the current folder.
-    bool add_standard_input() {
-        static const std::string name = standard_input_name;
-        if (read_standard_input_) {
-            report_.error(name, "standard input can be read only once (\"-\" is given twice)");
-            return false;
-        }
-        read_standard_input_ = true;
-        file_bytes input;
-        std::string problem;
-        if (!input.load_standard_input(problem)) {
-            report_.error(name, problem);
-            return false;
-        }
-        const playlist_reader& reader =
-            options_.standard_input_reader ? *options_.standard_input_reader : *find_playlist_reader_by_name("M3U");
-        return read_playlist(reader, name, absolute_clean_path("-"), input.bytes());
+        return read;
     }
 
     void expect(std::size_t count) override { make_room(count); }
 
     void add(playlist_entry&& entry, std::size_t line) override {
-        // Only a local path with an audio file's suffix can have tags; whether the file exists
-        // is asked later, and only when tags are wanted at all.
+        clean_fields(entry.fields);
         const std::string& resolved = entry.resolved;
-        if (!options_.no_tags && is_local_path(resolved) && has_audio_suffix(resolved)) {
-            candidates_.push_back({playlist_.size(), reading_, line});
+        if (!is_local_path(resolved)) {
+            playlist_.append(entry);
+            return;
         }
+        if (const playlist_reader* nested = find_playlist_reader(resolved)) {
+            expand_playlist(*nested, entry, line);
+            return;
+        }
+        // Only a local path with an audio file's suffix can have tags; whether the file exists
+        // is asked later, when every input is read.
+        const bool audio = has_audio_suffix(resolved);
+        if (!audio && examine_path(resolved).kind == path_kind::folder) {
+            expand_folder(entry, line);
+            return;
+        }
+        const bool read_tags = audio && !options_.no_tags && !reader_->entries_are_file_parts;
+        pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, line});
         playlist_.append(entry);
     }
 
-    bool add_audio_file(const std::string& name, const std::string& path) {
-        if (!audio_files_supported()) {
-            report_.error(name, "not a playlist, and audio files cannot be read: this build reads no audio files");
+    // Answers whether one more level may be opened below the current playlist for the
+    // playlist or folder `status`; otherwise sets `problem`, naming the chain.
+    bool may_open(const path_status& status, const std::string& name, std::string& problem) const {
+        std::string chain;
+        for (const open_playlist& outer : open_) chain.append(outer.name).append(" -> ");
+        chain.append(name);
+        for (const open_playlist& outer : open_) {
+            if (outer.status.same_file(status)) {
+                problem = "it includes itself: " + chain;
+                return false;
+            }
+        }
+        if (open_.size() >= max_nesting_levels) {
+            problem = "nested more than " + std::to_string(max_nesting_levels) + " levels deep: " + chain;
             return false;
         }
-        if (!has_audio_suffix(path)) {
-            report_.error(name, "not a playlist or an audio file of a known type");
-            return false;
-        }
-        std::string problem;
-        if (!can_open(path, problem)) {
-            report_.error(name, problem);
-            return false;
-        }
-        make_room(1);
-        add_audio_entry(name, path);
         return true;
     }
 
-    // Audio files always want their tags; entries of playlists when their file exists.
-    bool wants_tags(const tag_candidate& candidate) {
-        if (candidate.playlist == nullptr) return true;
-        const std::string resolved = playlist_.resolved(candidate.index);
-        const std::size_t last_separator = resolved.rfind('/');
-        if (last_separator != std::string::npos &&
-            !folder_exists(std::string_view(resolved).substr(0, last_separator + 1))) {
+    void expand_playlist(const playlist_reader& reader, const playlist_entry& entry, std::size_t line) {
+        const path_status status = examine_path(entry.resolved);
+        const std::string skipped = "playlist " + in_quotes(entry.location) + " skipped: ";
+        if (status.kind == path_kind::folder) {
+            expand_folder(entry, line);
+            return;
+        }
+        if (status.kind == path_kind::missing || status.kind == path_kind::unknown) {
+            report_->warning(*reading_, line,
+                             skipped + (status.kind == path_kind::missing ? "not found" : status.description));
+            return;
+        }
+        std::string problem;
+        if (!may_open(status, entry.resolved, problem)) {
+            report_->warning(*reading_, line, skipped + problem);
+            return;
+        }
+        file_bytes file;
+        if (!file.load(entry.resolved, problem)) {
+            report_->warning(*reading_, line, skipped + problem);
+            return;
+        }
+        const std::string& name = names_.emplace_back(entry.resolved);
+        diagnostics inner;
+        open_.push_back({status, name});
+        read_playlist(reader, name, entry.resolved, file.bytes(), inner);
+        open_.pop_back();
+        report_->add_as_warnings(inner);
+    }
+
+    void expand_folder(const playlist_entry& entry, std::size_t line) {
+        const std::string skipped = "folder " + in_quotes(entry.location) + " skipped: ";
+        if (!audio_files_supported()) {
+            report_->warning(*reading_, line, skipped + "this build reads no audio files");
+            return;
+        }
+        std::string problem;
+        if (!may_open(examine_path(entry.resolved), entry.resolved, problem)) {
+            report_->warning(*reading_, line, skipped + problem);
+            return;
+        }
+        scan_folder(entry.location, entry.resolved, entry.resolved);
+    }
+
+    bool add_audio_file(const std::string& name, const std::string& path, const path_status& status) {
+        if (!audio_files_supported()) {
+            top_report_.error(name, "not a playlist, and audio files cannot be read: this build reads no audio files");
             return false;
         }
-        std::error_code error;
-        return fs::is_regular_file(fs::status(fs::u8path(resolved), error));
+        if (!has_audio_suffix(path)) {
+            top_report_.error(name, "not a playlist or an audio file of a known type");
+            return false;
+        }
+        if (status.kind != path_kind::regular) {
+            top_report_.error(name, "not a regular file (" + status.description + ")");
+            return false;
+        }
+        make_room(1);
+        add_audio_entry(name, path, origin::command_line);
+        return true;
+    }
+
+    // Looks at the file of an entry a playlist named: warns when it is missing or is no regular
+    // file. Answers whether its tags can be read. `last_missing` is the last entry warned about
+    // as missing: the tracks of one CUE sheet FILE are warned about once.
+    bool check_playlist_file(const pending_file& file, const pending_file*& last_missing) {
+        const std::string resolved = playlist_.resolved(file.index);
+        const std::string_view location = playlist_.location(file.index);
+        const std::size_t last_separator = resolved.rfind('/');
+        path_status status;
+        if (last_separator != std::string::npos &&
+            !folder_exists(std::string_view(resolved).substr(0, last_separator + 1))) {
+            status.kind = path_kind::missing;
+        } else {
+            status = examine_path(resolved);
+        }
+        switch (status.kind) {
+        case path_kind::regular:
+            return file.read_tags;
+        case path_kind::missing:
+            if (last_missing == nullptr || last_missing->playlist != file.playlist || last_missing->line != file.line ||
+                playlist_.resolved(last_missing->index) != resolved) {
+                top_report_.warning(*file.playlist, file.line,
+                                    in_quotes(location) + " not found; kept with the playlist's text");
+            }
+            last_missing = &file;
+            return false;
+        case path_kind::folder:
+            status.description = "a folder";
+            break;
+        case path_kind::unknown:
+            top_report_.warning(*file.playlist, file.line,
+                                in_quotes(location) + " cannot be looked at: " + status.description +
+                                    "; kept with the playlist's text");
+            return false;
+        case path_kind::other:
+            break;
+        }
+        if (file.read_tags) {
+            top_report_.warning(*file.playlist, file.line, "tags of " + in_quotes(location) +
+                                                               " not read: not a regular file (" + status.description + ")");
+        }
+        return false;
     }
 
     // Playlists name many files in few folders: a missing folder is found out once, not once
@@ -245,51 +405,54 @@ private:
     bool folder_exists(std::string_view folder) {
         const auto known = folders_.find(folder);
         if (known != folders_.end()) return known->second;
-        std::error_code error;
-        const bool exists = fs::is_directory(fs::status(fs::u8path(folder), error));
+        const bool exists = examine_path(std::string(folder)).kind == path_kind::folder;
         folders_.emplace(std::string(folder), exists);
         return exists;
     }
 
-    // Gives the entry of `candidate` what reading its file gave, or warns that it gave nothing.
-    void apply_tags(const tag_candidate& candidate, audio_read_status status, const audio_tags& tags) {
-        const std::string_view location = playlist_.location(candidate.index);
-        if (status != audio_read_status::read) {
-            const char* why = status == audio_read_status::corrupt ? "corrupt audio file (no sample rate)"
-                                                                   : "cannot be read as audio";
-            if (candidate.playlist != nullptr) {
+    // Gives the entry of `file` what reading its file gave, or says why it gave nothing.
+    void apply_tags(const pending_file& file, bool read, const std::string& problem, const audio_tags& tags) {
+        const std::string_view location = playlist_.location(file.index);
+        if (!read) {
+            switch (file.from) {
+            case origin::command_line:
+                top_report_.error(location, problem);
+                failed_ = true;
+                unreadable_.push_back(file.index);
+                break;
+            case origin::folder:
+                top_report_.warning(location, "skipped: " + problem);
+                unreadable_.push_back(file.index);
+                break;
+            case origin::playlist:
                 // The playlist's own text still describes the entry, so it stays.
-                report_.warning(*candidate.playlist, candidate.line,
-                                "tags of \"" + std::string(location) + "\" not read: " + why);
-            } else {
-                report_.warning(location, std::string("skipped: ") + why);
-                unreadable_.push_back(candidate.index);
+                top_report_.warning(*file.playlist, file.line, "tags of " + in_quotes(location) + " not read: " + problem);
+                break;
             }
             return;
         }
         if (!tags.fields.empty()) {
-            field_list fields = playlist_.fields(candidate.index);
-            for (const auto& [key, value] : tags.fields) fields.set(key, value);
-            playlist_.set_fields(candidate.index, fields);
+            field_list fields = playlist_.fields(file.index);
+            tags.fields.for_each([&](std::string_view name, std::string_view value) { fields.set(name, value); });
+            playlist_.set_fields(file.index, fields);
         }
-        if (!std::isnan(tags.length)) playlist_.set_length(candidate.index, tags.length);
-    }
-
-    // Removes the entries `unreadable_` lists (in playlist order), keeping the others' order.
-    void drop_unreadable() {
-        playlist_.remove(unreadable_);
-        unreadable_.clear();
+        if (!std::isnan(tags.length)) playlist_.set_length(file.index, tags.length);
     }
 
     const load_options& options_;
-    diagnostics& report_;
+    diagnostics& top_report_;
+    diagnostics* report_;  // where the playlist being read records what it finds
     compact_playlist& playlist_;
-    std::vector<tag_candidate> candidates_;  // in playlist order
-    const std::string* reading_ = nullptr;   // the playlist being read, as the user named it
-    std::vector<std::size_t> unreadable_;    // audio files to drop, in playlist order
+    std::vector<pending_file> pending_;        // in playlist order
+    std::deque<std::string> names_;            // the names of the playlists read; they stay put
+    std::vector<open_playlist> open_;          // the playlists being read, outermost first
+    const std::string* reading_ = nullptr;     // the name of the playlist being read
+    const playlist_reader* reader_ = nullptr;  // the reader reading it
+    std::vector<std::size_t> unreadable_;      // audio files to drop, in playlist order
     std::map<std::string, bool, std::less<>> folders_;  // local folders, by whether they exist
     std::size_t found_files_ = 0;  // audio files found in folders so far, while progress is wanted
     bool scan_reported_ = false;
+    bool failed_ = false;
     bool read_standard_input_ = false;
 };
 
@@ -301,8 +464,7 @@ bool load_inputs(const std::vector<std::string>& inputs, const load_options& opt
     bool all_read = true;
     for (const std::string& input : inputs) all_read = loader.add_input(input) && all_read;
     loader.finish_scanning();
-    loader.finish();
-    return all_read;
+    return loader.finish() && all_read;
 }
 
 }  // namespace vantory::player

@@ -24,6 +24,9 @@ struct reader_input {
     std::string_view name;   // as the user named it; every message about the file starts with it
     std::string_view path;   // absolute and clean; relative locations are resolved from its folder
     std::string_view bytes;  // the whole file
+    // Whether the reader may open the audio files it names, for what only they can tell (the
+    // length of a CUE sheet's last track); false under --no-tags.
+    bool may_open_audio = true;
 };
 
 // Where a reader puts the entries it finds, in playlist order.
@@ -47,6 +50,9 @@ struct playlist_reader {
     std::string_view name;      // the format's name, e.g. "PLS"
     std::string_view suffixes;  // lower-case suffixes with their dot, space-separated: ".m3u .m3u8"
     read_function read_into;
+    // Its entries are parts of their audio files (the tracks of a CUE sheet): the files' own
+    // tags and lengths are not theirs, and are not read for them.
+    bool entries_are_file_parts = false;
 
     // Appends what read_into gives to `entries`, and answers as it does.
     bool read(const reader_input& input, std::vector<read_entry>& entries, diagnostics& report) const;

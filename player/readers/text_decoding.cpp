@@ -202,4 +202,41 @@ decoded_text decode_text(std::string_view bytes, text_encoding rule) {
     return result;
 }
 
+namespace {
+
+// The length of the character at `at` that field_text replaces, or 0 when it keeps it.
+std::size_t control_length(std::string_view text, std::size_t at) {
+    if (static_cast<unsigned char>(text[at]) < 0x20) return 1;
+    // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+    if (text[at] == '\xEF' && at + 2 < text.size() && text[at + 1] == '\xBF' &&
+        (text[at + 2] == '\xBE' || text[at + 2] == '\xBF')) {
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool has_control_characters(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (control_length(text, at) > 0) return true;
+    }
+    return false;
+}
+
+std::string field_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = control_length(text, at);
+        if (length == 0) {
+            out.push_back(text[at++]);
+        } else {
+            out.push_back(' ');
+            at += length;
+        }
+    }
+    return out;
+}
+
 }  // namespace vantory::player

@@ -38,4 +38,12 @@ std::string repair_utf8(std::string_view bytes, std::size_t* replaced_count = nu
 // Answers the Windows-1252 text `bytes` as UTF-8; the five undefined bytes and NUL become U+FFFD.
 std::string windows_1252_to_utf8(std::string_view bytes, std::size_t* replaced_count = nullptr);
 
+// Answers whether `text` holds a C0 control (U+0000 to U+001F, tab and line breaks included),
+// U+FFFE or U+FFFF: characters no field value of the player keeps.
+bool has_control_characters(std::string_view text);
+
+// Answers `text` with each C0 control, U+FFFE and U+FFFF replaced by a space, so that a field
+// can neither break a line of the output nor make an XML page invalid.
+std::string field_text(std::string_view text);
+
 }  // namespace vantory::player

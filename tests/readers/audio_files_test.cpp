@@ -63,25 +63,27 @@ protected:
 std::unique_ptr<temp_folder> audio_files::folder_;
 
 TEST_F(audio_files, folder_lists_audio_files_sorted_with_tags) {
-    EXPECT_EQ(load_and_dump(*folder_ / "lib", folder_->path()), R"(#1 $DIR/lib/Z.FLAC
-  resolved $DIR/lib/Z.FLAC
-  length 1
-#2 $DIR/lib/a/first.flac
+    // Natural order, letters without case: a, a-b, b, broken.mp3, Z.FLAC.
+    EXPECT_EQ(load_and_dump(*folder_ / "lib", folder_->path()), R"(#1 $DIR/lib/a/first.flac
   resolved $DIR/lib/a/first.flac
   length 61.25
   artist Alpha
   title First
-#3 $DIR/lib/a-b/third.wav
+#2 $DIR/lib/a-b/third.wav
   resolved $DIR/lib/a-b/third.wav
   length 2
-#4 $DIR/lib/b/second.flac
+#3 $DIR/lib/b/second.flac
   resolved $DIR/lib/b/second.flac
   length 1
   album artist Various
   artist Beta
-  genre Rock; Pop
+  genre Rock, Pop
   title Second
-  tracknumber 3/11
+  totaltracks 11
+  tracknumber 3
+#4 $DIR/lib/Z.FLAC
+  resolved $DIR/lib/Z.FLAC
+  length 1
 warning $DIR/lib/broken.mp3: skipped: corrupt audio file (no sample rate)
 )");
 }
@@ -123,7 +125,8 @@ warning $DIR/list.m3u:8: tags of "lib/broken.mp3" not read: corrupt audio file (
     ASSERT_EQ(plain.entries.size(), 5u);
     EXPECT_EQ(plain.entries[0].fields.at("artist"), "Playlist Artist");
     EXPECT_EQ(plain.entries[0].length, 99);
-    EXPECT_TRUE(plain.report.items().empty());
+    ASSERT_EQ(plain.report.items().size(), 1u);
+    EXPECT_EQ(plain.report.items()[0].text, list + ":4: \"missing.flac\" not found; kept with the playlist's text");
 }
 
 TEST_F(audio_files, entries_in_missing_folders_keep_the_playlists_text) {
@@ -166,7 +169,9 @@ TEST_F(audio_files, audio_files_as_inputs) {
         *folder_ / "lib/cover.jpg",
         *folder_ / "lib/a-b/third.wav",
     });
-    EXPECT_FALSE(result.ok);  // cover.jpg
+    // cover.jpg is no audio file, broken.mp3 no readable one: both named on the command line,
+    // both errors.
+    EXPECT_FALSE(result.ok);
     EXPECT_EQ(testing::dump(result, folder_->path()), R"(#1 $DIR/lib/a/first.flac
   resolved $DIR/lib/a/first.flac
   length 61.25
@@ -176,7 +181,7 @@ TEST_F(audio_files, audio_files_as_inputs) {
   resolved $DIR/lib/a-b/third.wav
   length 2
 error $DIR/lib/cover.jpg: not a playlist or an audio file of a known type
-warning $DIR/lib/broken.mp3: skipped: corrupt audio file (no sample rate)
+error $DIR/lib/broken.mp3: corrupt audio file (no sample rate)
 )");
 }
 
@@ -210,6 +215,7 @@ TEST_F(audio_files, folder_walk_survives_link_loops_and_locked_folders) {
   resolved $DIR/t/one.flac
   length 1
 warning $DIR/t/locked: folder not read further: Permission denied
+warning $DIR/t/loop: skipped: a link back to the folder "$DIR/t" that holds it (a loop)
 )");
 }
 

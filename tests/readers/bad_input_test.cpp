@@ -7,6 +7,7 @@
 #include <string>
 
 #include "player/readers/audio_tags.h"
+#include "player/readers/reader_registry.h"
 #include "player/readers/text_decoding.h"
 #include "reader_test_support.h"
 
@@ -40,7 +41,13 @@ TEST(bad_input, random_bytes_in_every_format) {
             }
             if (round % 3 == 0) bytes = "[playlist]\n" + bytes;
             if (round % 3 == 1) bytes = "<playlist><trackList><track><location>" + bytes;
-            const testing::load_result result = testing::load({folder.write("garbage"s + suffix, bytes)}, {});
+            // Read by the reader alone: garbage can name `/` or `..`, and the loader would list
+            // every folder below them.
+            const std::string path = folder.write("garbage"s + suffix, bytes);
+            std::vector<read_entry> read;
+            testing::load_result result;
+            find_playlist_reader(path)->read({path, path, bytes}, read, result.report);
+            for (read_entry& entry : read) result.entries.push_back(std::move(entry.entry));
             expect_all_text_utf8(result);
         }
     }
@@ -59,7 +66,10 @@ TEST(bad_input, megabyte_lines) {
     EXPECT_EQ(m3u.entries[1].location, "short.mp3");
     ASSERT_EQ(pls.entries.size(), 1u);
     EXPECT_EQ(pls.entries[0].fields.at("title"), long_name);
-    EXPECT_TRUE(m3u.report.items().empty());
+    // Neither file is there; the long name is too long for the system to look at.
+    ASSERT_EQ(m3u.report.items().size(), 2u);
+    EXPECT_NE(m3u.report.items()[0].text.find(" cannot be looked at: File name too long; kept"), std::string::npos);
+    EXPECT_EQ(m3u.report.items()[1].text, folder / "long.m3u" + ":3: \"short.mp3\" not found; kept with the playlist's text");
 }
 
 TEST(bad_input, nul_bytes_become_replacement_characters) {
@@ -94,7 +104,7 @@ TEST(bad_input, inputs_that_cannot_be_read) {
     EXPECT_EQ(testing::dump(result, folder.path()), R"(#1 a.mp3
   resolved $DIR/a.mp3
 error $DIR/missing.m3u: no such file or folder
-error $DIR/plain.txt/inside.m3u: cannot open: Not a directory
+error $DIR/plain.txt/inside.m3u: no such file or folder
 error $DIR/empty.pls: not a PLS playlist: it has no [playlist] section
 )" + audio_note + R"(error (empty input): an input must name a file or folder
 )");

@@ -151,7 +151,8 @@ TEST(m3u_reader, long_playlists_are_read_whole) {
         const playlist_entry& last = result.entries.back();
         EXPECT_EQ(last.resolved, folder / "last.flac");
         EXPECT_EQ(last.fields.at("title"), row.expected_title);
-        EXPECT_EQ(result.report.items().size(), row.warnings);
+        // Besides one warning for each file, none of which exists.
+        EXPECT_EQ(result.report.items().size(), count + row.warnings);
     }
 }
 

@@ -66,26 +66,38 @@ std::string number_text(double value) {
     return std::string(buffer, written.ptr);
 }
 
+bool is_audio_property(std::string_view name) {
+    return name == "bitrate" || name == "channels" || name == "codec" || name == "filesize" || name == "samplerate";
+}
+
 }  // namespace
 
-std::string dump(const load_result& result, const std::string& folder) {
+std::string dump(const load_result& result, const std::string& folder, const dump_options& parts) {
     std::string out;
     for (std::size_t index = 0; index < result.entries.size(); ++index) {
         const playlist_entry& entry = result.entries[index];
         out += "#" + std::to_string(index + 1) + " " + shown(entry.location, folder) + "\n";
         out += "  resolved " + shown(entry.resolved, folder) + "\n";
         if (!std::isnan(entry.length)) out += "  length " + number_text(entry.length) + "\n";
-        for (const auto& [name, value] : entry.fields) out += "  " + name + " " + value + "\n";
+        for (const auto& [name, value] : entry.fields) {
+            if (parts.audio_properties || !is_audio_property(name)) out += "  " + name + " " + value + "\n";
+        }
     }
     for (const diagnostic& item : result.report.items()) {
+        const std::string_view missing = " not found; kept with the playlist's text";
+        if (!parts.missing_files && item.text.size() > missing.size() &&
+            item.text.compare(item.text.size() - missing.size(), missing.size(), missing) == 0) {
+            continue;
+        }
         out += item.severity == diagnostic::kind::error ? "error " : "warning ";
         out += shown(item.text, folder) + "\n";
     }
     return out;
 }
 
-std::string load_and_dump(const std::string& path, const std::string& folder, const load_options& options) {
-    return dump(load({path}, options), folder);
+std::string load_and_dump(const std::string& path, const std::string& folder, const load_options& options,
+                          const dump_options& parts) {
+    return dump(load({path}, options), folder, parts);
 }
 
 dumped_load load_and_dump_unprivileged(const temp_folder& folder, const std::vector<std::string>& inputs,

@@ -45,10 +45,19 @@ load_result load(const std::vector<std::string>& inputs, const load_options& opt
 //     length 61.25
 //     artist Alpha
 //   warning $DIR/list.m3u:3: entry skipped: empty location
-std::string dump(const load_result& result, const std::string& folder);
+struct dump_options {
+    // The reader tests name files that do not exist on purpose: the warnings that a file a
+    // playlist names is missing are left out unless asked for.
+    bool missing_files = false;
+    // The audio properties (bitrate, channels, codec, filesize, samplerate) depend on the
+    // encoder that made the fixture: left out unless asked for.
+    bool audio_properties = false;
+};
+std::string dump(const load_result& result, const std::string& folder, const dump_options& parts = {});
 
 // Loads the single input `path` and dumps the result, relative to `folder`.
-std::string load_and_dump(const std::string& path, const std::string& folder, const load_options& options = {});
+std::string load_and_dump(const std::string& path, const std::string& folder, const load_options& options = {},
+                          const dump_options& parts = {});
 
 struct dumped_load {
     bool ok = false;
