@@ -16,6 +16,7 @@ struct special_field_name {
 constexpr special_field_name special_field_names[] = {
     {"_length", special_field::length},
     {"_length_seconds", special_field::length_seconds},
+    {"_length_seconds_fp", special_field::length_seconds_fp},
     {"_path", special_field::path},
     {"_location", special_field::location},
     {"_filename", special_field::filename},
@@ -55,6 +56,17 @@ std::string_view length_text(double length, special_field_buffer& buffer) {
     }
     *at++ = ':';
     return make_text(buffer, write_two_digits(at, seconds % 60));
+}
+
+// Seconds with three decimals, rounded to the millisecond: "61.250".
+std::string_view length_seconds_fp_text(double length, special_field_buffer& buffer) {
+    const auto milliseconds = static_cast<int64_t>(std::fmin(std::round(length * 1000), 9.0e18));
+    char* const end = buffer.bytes + sizeof buffer.bytes;
+    char* at = write_number(buffer.bytes, end, milliseconds / 1000);
+    *at++ = '.';
+    const int64_t fraction = milliseconds % 1000;
+    *at++ = static_cast<char>('0' + fraction / 100);
+    return make_text(buffer, write_two_digits(at, fraction % 100));
 }
 
 std::string_view playlist_number_text(int32_t number, int32_t total, special_field_buffer& buffer) {
@@ -97,6 +109,10 @@ bool special_field_text(special_field field, const title_format_context& context
     case special_field::length_seconds:
         if (!entry.has_known_length()) return false;
         text = make_text(buffer, write_number(buffer.bytes, end, whole_seconds(entry.length)));
+        return true;
+    case special_field::length_seconds_fp:
+        if (!entry.has_known_length()) return false;
+        text = length_seconds_fp_text(entry.length, buffer);
         return true;
     case special_field::path:
         text = entry.location;

@@ -10,6 +10,7 @@ namespace vantory::player {
 enum class special_field : uint8_t {
     length,
     length_seconds,
+    length_seconds_fp,
     path,
     location,
     filename,

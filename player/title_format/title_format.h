@@ -40,11 +40,20 @@
 // not valid UTF-8 counts as one character and is copied as it is.
 //
 // Special fields: %_length% (m:ss, h:mm:ss from one hour, seconds rounded down; absent when the
-// length is unknown), %_length_seconds% (absent when unknown), %_path% (the location as
-// written), %_location% (where the entry is: the absolute, clean local path or the URL, as the
-// player resolved it), %_filename% (no extension), %_filename_ext%, %_directoryname%, %_playlist_number%
+// length is unknown), %_length_seconds% (absent when unknown), %_length_seconds_fp% (seconds
+// with three decimals, rounded to the millisecond: "61.250"; absent when unknown), %_path% (the
+// location as written), %_location% (where the entry is: the absolute, clean local path or the
+// URL, as the player resolved it), %_filename% (no extension), %_filename_ext%,
+// %_directoryname%, %_playlist_number%
 // (zero-padded to the digit count of the total) and %_playlist_total% (both absent outside a
 // playlist). File parts come from the resolved location, or the written one when that is empty.
+//
+// Fields the player's readers fill (any other tag a file carries is there too, by its lower-case
+// name): %artist% %title% %album% %album artist% %date% %genre% %comment%; %tracknumber% and
+// %discnumber% the number alone ("3", not "03/11"), %totaltracks% and %totaldiscs%; from the
+// audio file's properties %codec% (FLAC, MP3, Vorbis, Opus, AAC, ALAC, PCM, ...), %bitrate%
+// (kbit/s), %samplerate% (Hz), %channels% and %filesize% (bytes). Several values of one tag are
+// joined with ", ".
 //
 // Errors never stop a script: an unknown function, a wrong argument count or a syntax error
 // renders as a bracketed text at its place ("[unknown function: foo]") and the rest of the

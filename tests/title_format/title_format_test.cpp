@@ -205,6 +205,18 @@ TEST(title_format, special_fields) {
         entry.length = each.length;
         EXPECT_EQ(format("%_length%", entry, 1, 1), each.expected) << each.length;
     }
+    const struct {
+        double length;
+        std::string expected;
+    } fractions[] = {
+        {61.25, "61.250"}, {0.0004, "0.000"}, {0.0015, "0.002"}, {59.9996, "60.000"}, {3725.5, "3725.500"},
+        {245, "245.000"}, {std::nan(""), "?"}, {0, "?"},
+    };
+    for (const auto& each : fractions) {
+        playlist_entry entry;
+        entry.length = each.length;
+        EXPECT_EQ(format("%_length_seconds_fp%", entry, 1, 1), each.expected) << each.length;
+    }
 }
 
 TEST(title_format, playlist_number_is_padded_to_the_total) {
