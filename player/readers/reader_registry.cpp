@@ -9,12 +9,14 @@ namespace vantory::player {
 extern const playlist_reader m3u_reader;
 extern const playlist_reader pls_reader;
 extern const playlist_reader xspf_reader;
+extern const playlist_reader cue_reader;
 
 const std::vector<const playlist_reader*>& playlist_readers() {
     static const std::vector<const playlist_reader*> readers{
         &m3u_reader,
         &pls_reader,
         &xspf_reader,
+        &cue_reader,
     };
     return readers;
 }

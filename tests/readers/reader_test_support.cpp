@@ -67,8 +67,10 @@ std::string number_text(double value) {
 }
 
 bool is_audio_property(std::string_view name) {
-    return name == "bitrate" || name == "channels" || name == "codec" || name == "filesize" || name == "samplerate";
+    return name == "channels" || name == "codec" || name == "samplerate";
 }
+
+bool depends_on_the_encoder(std::string_view name) { return name == "bitrate" || name == "filesize"; }
 
 }  // namespace
 
@@ -80,6 +82,7 @@ std::string dump(const load_result& result, const std::string& folder, const dum
         out += "  resolved " + shown(entry.resolved, folder) + "\n";
         if (!std::isnan(entry.length)) out += "  length " + number_text(entry.length) + "\n";
         for (const auto& [name, value] : entry.fields) {
+            if (depends_on_the_encoder(name)) continue;
             if (parts.audio_properties || !is_audio_property(name)) out += "  " + name + " " + value + "\n";
         }
     }

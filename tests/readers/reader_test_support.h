@@ -49,8 +49,8 @@ struct dump_options {
     // The reader tests name files that do not exist on purpose: the warnings that a file a
     // playlist names is missing are left out unless asked for.
     bool missing_files = false;
-    // The audio properties (bitrate, channels, codec, filesize, samplerate) depend on the
-    // encoder that made the fixture: left out unless asked for.
+    // The audio properties codec, channels and samplerate are left out unless asked for;
+    // bitrate and filesize, which depend on the encoder that made the fixture, always.
     bool audio_properties = false;
 };
 std::string dump(const load_result& result, const std::string& folder, const dump_options& parts = {});
