@@ -386,4 +386,35 @@ TEST_F(vantory_command, the_save_prompt) {
     EXPECT_NE(read_file(folder / "out.html"), "earlier export");
 }
 
+TEST_F(vantory_command, an_unreadable_audio_file_fails_and_an_empty_playlist_exports) {
+    write_file(folder / "corrupt.flac", "not audio at all");
+    write_file(folder / "empty.flac", "");
+    write_file(folder / "empty.m3u8", "#EXTM3U\n");
+    write_file(folder / "out.txt", "earlier export");
+    for (const char* audio : {"corrupt.flac", "empty.flac"}) {
+        const run_result result = run({"export", "--format", "0", "-o", "out.txt", audio});
+        EXPECT_EQ(result.status, 1) << audio;
+        EXPECT_NE(result.err.find(std::string(audio) + ": "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+        EXPECT_EQ(read_file(folder / "out.txt"), "earlier export");
+    }
+    const run_result empty = run({"export", "--format", "0", "-o", "out.txt", "empty.m3u8"});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(read_file(folder / "out.txt"), "");
+}
+
+TEST_F(vantory_command, a_playlist_from_standard_input_or_a_fifo) {
+    write_file(folder / "list.m3u", "#EXTINF:10,A - B\nhttp://host/a\n");
+    const std::string in_folder = "cd " + quoted(folder.string()) + " && ";
+    const std::string vantory = quoted(VANTORY_COMMAND) + " export --format 0 --display-format '%artist%/%title%' -o ";
+    ASSERT_EQ(std::system((in_folder + vantory + "from-stdin.txt - < list.m3u 2> stderr.txt").c_str()), 0)
+        << read_file(folder / "stderr.txt");
+    EXPECT_EQ(read_file(folder / "from-stdin.txt"), "A/B\r\n");
+    ASSERT_EQ(std::system((in_folder + "mkfifo fifo.m3u && (cat list.m3u > fifo.m3u &) && " + vantory +
+                           "from-fifo.txt fifo.m3u < /dev/null 2> stderr.txt").c_str()),
+              0)
+        << read_file(folder / "stderr.txt");
+    EXPECT_EQ(read_file(folder / "from-fifo.txt"), "A/B\r\n");
+}
+
 }  // namespace

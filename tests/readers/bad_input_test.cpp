@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
 #include "player/readers/audio_tags.h"
+#include "player/readers/file_bytes.h"
 #include "player/readers/reader_registry.h"
 #include "player/readers/text_decoding.h"
 #include "reader_test_support.h"
@@ -130,6 +133,57 @@ TEST(bad_input, empty_and_blank_playlists_are_just_empty) {
     const testing::load_result pls = testing::load({folder.write("empty.pls", "[playlist]\nNumberOfEntries=0\n")});
     EXPECT_TRUE(pls.ok);
     EXPECT_TRUE(pls.entries.empty());
+}
+
+}  // namespace
+}  // namespace vantory::player
+
+namespace vantory::player {
+namespace {
+
+TEST(bad_input, control_characters_in_fields_become_spaces) {
+    temp_folder folder;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } lists[] = {
+        {"raw.m3u", "#EXTINF:1,Art\x01ist - Ti\ttle\xEF\xBF\xBE!\nhttp://host/a\n"},
+        {"raw.pls", "[playlist]\nFile1=http://host/a\nTitle1=Art\x1Fist - Ti\x0Btle\xEF\xBF\xBF!\n"},
+        {"escaped.xspf", "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList><track><location>http://host/a</location>"
+                         "<creator>Art&#x1;ist</creator><title>Ti&#10;tle&#xFFFE;!</title></track></trackList></playlist>"},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        const testing::load_result result = testing::load({folder.write(list.name, list.bytes)});
+        ASSERT_EQ(result.entries.size(), 1u);
+        EXPECT_EQ(result.entries[0].fields.at("artist"), "Art ist");
+        EXPECT_EQ(result.entries[0].fields.at("title"), "Ti tle !");
+    }
+}
+
+TEST(bad_input, endless_and_huge_inputs_are_refused_without_reading_them) {
+    if (!audio_files_supported()) GTEST_SKIP() << "built without audio file support";
+    temp_folder folder;
+    // Links of the test's own: reading /dev/zero is harmless, and nothing is written through them.
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.flac");
+    std::filesystem::create_directory(folder / "music");
+    std::filesystem::create_symlink("/dev/zero", folder / "music/zero.flac");
+    {
+        std::ofstream huge(folder / "huge.m3u", std::ios::binary);
+        huge.seekp(std::streamoff(max_playlist_bytes));
+        huge.put('\n');  // one byte past the limit, the rest a hole that takes no room
+    }
+    const std::string list = folder.write("list.m3u", "zero.flac\n");
+    const testing::load_result result =
+        testing::load({folder / "zero.flac", folder / "huge.m3u", list, folder / "music"});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(testing::dump(result, folder.path()), R"(#1 zero.flac
+  resolved $DIR/zero.flac
+error $DIR/zero.flac: not a regular file (a character device)
+error $DIR/huge.m3u: not read: larger than 1 GiB, the most a playlist may hold
+warning $DIR/music/zero.flac: skipped: not a regular file (a character device)
+warning $DIR/list.m3u:1: tags of "zero.flac" not read: not a regular file (a character device)
+)");
 }
 
 }  // namespace
