@@ -33,12 +33,14 @@ function(vantory)
   set(err "${text}" PARENT_SCOPE)
 endfunction()
 
-# expect_golden(GOLDEN WRITTEN ARGUMENTS...): the run succeeds, says nothing, and the file
-# WRITTEN (a Linux path) holds exactly the bytes of the golden file.
+# expect_golden(GOLDEN WRITTEN ARGUMENTS...): the run succeeds, says nothing but that the
+# example's files are missing, and the file WRITTEN (a Linux path) holds exactly the bytes of
+# the golden file.
 set(checked_goldens)
 function(expect_golden golden written)
   vantory(${ARGN})
   list(JOIN ARGN " " arguments)
+  string(REGEX REPLACE "vantory: [^\n]*: \"music/[^\n]*\" not found; kept with the playlist's text\r?\n" "" err "${err}")
   if(NOT status EQUAL 0 OR NOT err STREQUAL "")
     message(SEND_ERROR "vantory ${arguments}\n  exit status ${status}, standard error:\n${err}")
   endif()
@@ -126,11 +128,13 @@ endforeach()
 file(REMOVE_RECURSE "${WORK}/out/list.xspf" "${WORK}/out/music" "${WORK}/out/unread.html")
 
 # Paths that cannot be opened: the one message, the path exactly as given, and no file left
-# behind.
+# behind. The playlist names only a stream, so that nothing else is said.
 file(WRITE "${WORK}/out/kept.html" "earlier export")
+file(WRITE "${WORK}/stream.m3u8" "http://radio.example/stream\n")
+windows_path("${WORK}/stream.m3u8" stream_playlist)
 foreach(path "C:\\vantory-missing-folder\\out.html" "\\\\nowhere\\share\\out.html"
              "${out_folder}\\${non_ascii} missing\\out.html" "${out_folder}")
-  vantory(export --format html -o "${path}" "${playlist}")
+  vantory(export --format html -o "${path}" "${stream_playlist}")
   set(shown "${path}")
   # Compared as files: file(READ) drops the CR of a CR LF, which standard error must carry.
   file(WRITE "${WORK}/expected.txt" "vantory.dll: Error writing to file: \"${shown}\"\r\n")
