@@ -1,6 +1,10 @@
 // Audio files and folders, with fixtures made by sox and metaflac at test time.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -228,6 +232,78 @@ TEST(audio_files_unsupported, folders_and_audio_files_say_why) {
     EXPECT_EQ(testing::dump(result, folder.path()), R"(error $DIR/music: folders cannot be read: this build reads no audio files
 error $DIR/a.flac: not a playlist, and audio files cannot be read: this build reads no audio files
 )");
+}
+
+}  // namespace
+}  // namespace vantory::player
+
+namespace vantory::player {
+namespace {
+
+// Makes, below `top`, folders nested until a name in the last one no longer fits in PATH_MAX,
+// through descriptors (a path that long cannot be named whole), and removes them again.
+class too_deep_folders {
+public:
+    explicit too_deep_folders(const std::string& top) : top_(top) {
+        int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::size_t length = top.size();
+        while (length + 1 + segment_.size() < PATH_MAX - 100) {
+            if (mkdirat(folder, segment_.c_str(), 0700) != 0) break;
+            const int inner = openat(folder, segment_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(folder);
+            folder = inner;
+            length += 1 + segment_.size();
+            ++levels_;
+        }
+        // A file and a folder whose names take the path past PATH_MAX.
+        close(openat(folder, (std::string(250, 'f') + ".flac").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+        mkdirat(folder, std::string(250, 'g').c_str(), 0700);
+        close(folder);
+    }
+    ~too_deep_folders() {
+        for (std::size_t depth = levels_; depth-- > 0;) {
+            int folder = open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (std::size_t level = 0; level < depth; ++level) {
+                const int inner = openat(folder, segment_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                close(folder);
+                folder = inner;
+            }
+            const int last = openat(folder, segment_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            unlinkat(last, (std::string(250, 'f') + ".flac").c_str(), 0);
+            unlinkat(last, std::string(250, 'g').c_str(), AT_REMOVEDIR);
+            close(last);
+            unlinkat(folder, segment_.c_str(), AT_REMOVEDIR);
+            close(folder);
+        }
+    }
+    too_deep_folders(const too_deep_folders&) = delete;
+    too_deep_folders& operator=(const too_deep_folders&) = delete;
+
+    // The path of the deepest folder, relative to `top`.
+    std::string deepest() const {
+        std::string path;
+        for (std::size_t level = 0; level < levels_; ++level) path += (level ? "/" : "") + segment_;
+        return path;
+    }
+
+private:
+    std::string top_;
+    const std::string segment_ = std::string(200, 'd');
+    std::size_t levels_ = 0;
+};
+
+TEST(audio_files_far_down, names_past_path_max_are_warned_about_with_the_reason) {
+    if (!audio_files_supported()) GTEST_SKIP() << "built without audio file support";
+    temp_folder folder;
+    const std::string top = folder.make_folder("deep");
+    const too_deep_folders deep(top);
+    const testing::load_result result = testing::load({top});
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.entries.empty());
+    const std::string far = "warning $DIR/deep/" + deep.deepest() + "/";
+    EXPECT_EQ(testing::dump(result, folder.path()),
+              far + std::string(250, 'f') + ".flac: skipped: File name too long\n" + far + std::string(250, 'g') +
+                  ": skipped: File name too long\n");
 }
 
 }  // namespace
