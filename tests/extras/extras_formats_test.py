@@ -31,7 +31,10 @@ DUMP_FORMAT = "[%_location%]$char(31)[%artist%]$char(31)[%title%]$char(31)[%_len
 def run(*arguments, check=True):
     done = subprocess.run([COMMAND, *arguments], stdin=subprocess.DEVNULL, capture_output=True,
                           env=dict(os.environ, VANTORY_CHECK_REFERENCES="1"))
-    if check and (done.returncode != 0 or done.stderr):
+    # The playlists here name files that need not exist: the player warns of each, and that is all.
+    said = [line for line in done.stderr.decode(errors="replace").splitlines()
+            if not line.endswith(" not found; kept with the playlist's text")]
+    if check and (done.returncode != 0 or said):
         raise AssertionError(f"vantory {' '.join(arguments)}: status {done.returncode}\n"
                              f"{done.stderr.decode(errors='replace')}")
     return done
