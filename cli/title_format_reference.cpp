@@ -18,7 +18,14 @@ const reference_sample sample{
         {"date", "1999"},
         {"genre", "Rock"},
         {"tracknumber", "3"},
+        {"totaltracks", "11"},
         {"discnumber", "1"},
+        {"totaldiscs", "2"},
+        {"codec", "FLAC"},
+        {"bitrate", "905"},
+        {"samplerate", "44100"},
+        {"channels", "2"},
+        {"filesize", "23252134"},
     },
 };
 
@@ -41,8 +48,9 @@ const std::vector<reference_section> fields_sections{
      }},
     {"Fields",
      "The fields of an entry come from its playlist (M3U #EXTINF, #EXTALB and #EXTART; PLS TitleN; XSPF title, "
-     "creator, album, trackNum, annotation) and from the tags of its audio file, which win unless --no-tags is "
-     "given. Every tag of the file is a field under its lower-case name; these are the common ones.",
+     "creator, album, trackNum, annotation; CUE TITLE, PERFORMER, REM DATE and GENRE, TRACK) and from the tags "
+     "and properties of its audio file, which win unless --no-tags is given. Every tag of the file is a field "
+     "under its lower-case name; several values of one tag are joined with \", \"; these are the common ones.",
      {
          {"%artist%", "The artist.", "%artist%", "Alpha"},
          {"%title%", "The title of the track.", "%title%", "Song One"},
@@ -50,9 +58,17 @@ const std::vector<reference_section> fields_sections{
          {"%album artist%", "The album's artist.", "%album artist%", "Alpha"},
          {"%date%", "The date or year of the recording.", "%date%", "1999"},
          {"%genre%", "The genre.", "%genre%", "Rock"},
-         {"%tracknumber%", "The track's number on its disc, as the tag writes it.", "%tracknumber%", "3"},
-         {"%discnumber%", "The disc's number.", "%discnumber%", "1"},
+         {"%tracknumber%", "The track's number on its disc, the number alone (3, from 03 or 3/11).", "%tracknumber%", "3"},
+         {"%totaltracks%", "The number of tracks on the disc, from TRACKTOTAL, TOTALTRACKS or n/total.",
+          "%tracknumber%/%totaltracks%", "3/11"},
+         {"%discnumber%", "The disc's number, the number alone.", "%discnumber%", "1"},
+         {"%totaldiscs%", "The number of discs, from DISCTOTAL, TOTALDISCS or n/total.", "%totaldiscs%", "2"},
          {"%comment%", "A comment (XSPF annotation).", "%comment%", "?"},
+         {"%codec%", "The audio file's codec: FLAC, MP3, Vorbis, Opus, AAC, ALAC, PCM, ...", "%codec%", "FLAC"},
+         {"%bitrate%", "The average bitrate in kbit/s.", "%bitrate% kbit/s", "905 kbit/s"},
+         {"%samplerate%", "The sample rate in Hz.", "%samplerate%", "44100"},
+         {"%channels%", "The number of channels.", "%channels%", "2"},
+         {"%filesize%", "The audio file's size in bytes.", "%filesize%", "23252134"},
      }},
     {"Special fields",
      "Fields the player makes from the entry and its place in the playlist; their names start with an "
@@ -61,6 +77,8 @@ const std::vector<reference_section> fields_sections{
          {"%_length%", "The length as m:ss, or h:mm:ss from one hour on, seconds rounded down; absent when unknown.",
           "%_length%", "3:25"},
          {"%_length_seconds%", "The length in whole seconds; absent when unknown.", "%_length_seconds%", "205"},
+         {"%_length_seconds_fp%", "The length in seconds to the millisecond; absent when unknown.",
+          "%_length_seconds_fp%", "205.500"},
          {"%_path%", "The location as the playlist wrote it, or the input as given.", "%_path%",
           "/music/Alpha/First Album/03 Song One.flac"},
          {"%_filename%", "The file name without its extension.", "%_filename%", "03 Song One"},

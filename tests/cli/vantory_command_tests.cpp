@@ -41,6 +41,19 @@ bool has_sanitizer_report(const std::string& err) {
     return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
 }
 
+// `err` without the warnings that a file a playlist names does not exist.
+std::string without_missing_files(const std::string& err) {
+    std::string kept;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string missing = " not found; kept with the playlist's text";
+        if (line.size() < missing.size() || line.compare(line.size() - missing.size(), missing.size(), missing) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
 struct run_result {
     int status;
     std::string out;
@@ -217,7 +230,8 @@ TEST_F(vantory_command, command_lines) {
         for (const std::string& argument : row.arguments) shown += " " + argument;
         const run_result result = run(row.arguments, row.input);
         EXPECT_EQ(result.status, row.status) << shown << "\n" << result.err;
-        expect_text(result.err, row.err, "standard error of" + shown);
+        // The playlists here name files that need not exist; the runs below check those warnings.
+        expect_text(row.err.whole ? without_missing_files(result.err) : result.err, row.err, "standard error of" + shown);
         expect_text(result.out, row.out, "standard output of" + shown);
         EXPECT_FALSE(has_sanitizer_report(result.err)) << result.err;
         if (!row.written.empty()) {
@@ -230,6 +244,18 @@ TEST_F(vantory_command, command_lines) {
         EXPECT_EQ(read_file(folder / "out.html"), "earlier export") << shown;
         EXPECT_EQ(read_file(folder / "mine/ambrel.css"), "my own style") << shown;
     }
+}
+
+TEST_F(vantory_command, a_missing_file_a_playlist_names_is_warned_about_unless_quiet) {
+    const run_result warned = run({"export", "-f", "0", "-o", "-", "-d", "%title%", "list.m3u8"});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, "vantory: list.m3u8:2: \"b10.flac\" not found; kept with the playlist's text\n"
+                          "vantory: list.m3u8:4: \"a2.flac\" not found; kept with the playlist's text\n"
+                          "vantory: list.m3u8:6: \"b9.flac\" not found; kept with the playlist's text\n");
+    EXPECT_EQ(warned.out, "Track 10\r\nTrack 2 \r\nTrack 9 \r\n");
+    const run_result quiet = run({"export", "-q", "-f", "0", "-o", "-", "-d", "%title%", "list.m3u8"});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, warned.out);
 }
 
 // The main component, then the extras of the components folder; --no-extras or
@@ -390,30 +416,24 @@ TEST_F(vantory_command, an_unreadable_audio_file_fails_and_an_empty_playlist_exp
     write_file(folder / "corrupt.flac", "not audio at all");
     write_file(folder / "empty.flac", "");
     write_file(folder / "empty.m3u8", "#EXTM3U\n");
-    write_file(folder / "out.txt", "earlier export");
     for (const char* audio : {"corrupt.flac", "empty.flac"}) {
-        const run_result result = run({"export", "--format", "0", "-o", "out.txt", audio});
+        const run_result result = run({"export", "-f", "0", "-o", "out.html", audio});
         EXPECT_EQ(result.status, 1) << audio;
         EXPECT_NE(result.err.find(std::string(audio) + ": "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
-        EXPECT_EQ(read_file(folder / "out.txt"), "earlier export");
+        EXPECT_EQ(read_file(folder / "out.html"), "earlier export");
     }
-    const run_result empty = run({"export", "--format", "0", "-o", "out.txt", "empty.m3u8"});
+    const run_result empty = run({"export", "-f", "0", "-o", "out.txt", "empty.m3u8"});
     EXPECT_EQ(empty.status, 0) << empty.err;
     EXPECT_EQ(read_file(folder / "out.txt"), "");
 }
 
-TEST_F(vantory_command, a_playlist_from_standard_input_or_a_fifo) {
+TEST_F(vantory_command, a_playlist_from_a_fifo) {
     write_file(folder / "list.m3u", "#EXTINF:10,A - B\nhttp://host/a\n");
-    const std::string in_folder = "cd " + quoted(folder.string()) + " && ";
-    const std::string vantory = quoted(VANTORY_COMMAND) + " export --format 0 --display-format '%artist%/%title%' -o ";
-    ASSERT_EQ(std::system((in_folder + vantory + "from-stdin.txt - < list.m3u 2> stderr.txt").c_str()), 0)
-        << read_file(folder / "stderr.txt");
-    EXPECT_EQ(read_file(folder / "from-stdin.txt"), "A/B\r\n");
-    ASSERT_EQ(std::system((in_folder + "mkfifo fifo.m3u && (cat list.m3u > fifo.m3u &) && " + vantory +
-                           "from-fifo.txt fifo.m3u < /dev/null 2> stderr.txt").c_str()),
-              0)
-        << read_file(folder / "stderr.txt");
+    const std::string command = "cd " + shell_quoted(folder.string()) +
+                                " && mkfifo fifo.m3u && (cat list.m3u > fifo.m3u &) && " + shell_quoted(VANTORY_COMMAND) +
+                                " export -f 0 -d '%artist%/%title%' -o from-fifo.txt fifo.m3u < /dev/null 2> fifo-err.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read_file(folder / "fifo-err.txt");
     EXPECT_EQ(read_file(folder / "from-fifo.txt"), "A/B\r\n");
 }
 
