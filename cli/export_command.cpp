@@ -12,6 +12,7 @@
 #include "cli/session.h"
 #include "cli/stylesheet.h"
 #include "cli/summary_line.h"
+#include "player/file_identity.h"
 #include "player/playlist_sort.h"
 #include "player/readers/load_inputs.h"
 #include "player/readers/reader_registry.h"
@@ -90,6 +91,13 @@ int export_playlist(const command_line& command) {
     if (!command.output && !may_prompt) {
         say("no output file: give one with -o PATH (\"-\" for standard output)");
         return usage_error;
+    }
+
+    if (command.output) {
+        if (const auto input = player::input_named_as_output(*command.output, command.inputs)) {
+            say("the output \"" + *command.output + "\" is the input \"" + *input + "\": nothing was read or written");
+            return usage_error;
+        }
     }
 
     session player;

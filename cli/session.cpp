@@ -6,8 +6,10 @@
 
 #include "cli/platform.h"
 #include "export/output_format.h"
+#include "export/run_export.h"
 #include "host/main_menu_commands.h"
 #include "player/component_folder.h"
+#include "player/file_identity.h"
 #include "player/local_file_system.h"
 #include "player/terminal_dialog.h"
 #include "utf8api/utf8api.h"
@@ -40,11 +42,6 @@ std::string main_component(const std::string& components) {
     return file_exists(installed) || !file_exists(beside) ? installed : beside;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error);
-}
-
 // The libraries to load, in order: the main component; unless only it is wanted, the other
 // components of the components folder in name order; then every --plugin. Answers nothing,
 // after saying why, when VANTORY_COMPONENTS_ONLY holds anything but "main".
@@ -60,7 +57,7 @@ std::optional<std::vector<std::string>> components_to_load(const command_line& c
     if (!command.no_extras && only_text.empty() && !components.empty()) {
         for (const std::string& other :
              player::list_component_folder(components, player::component_file_name("vantory"))) {
-            if (!same_file(other, libraries.front())) libraries.push_back(other);
+            if (!player::same_file(other, libraries.front())) libraries.push_back(other);
         }
     }
     libraries.insert(libraries.end(), command.plugins.begin(), command.plugins.end());
@@ -103,10 +100,14 @@ session::session() {
     const auto late_failure = [this](const std::string&) {
         // The file system saw the failure only when closing the file: the user hears of it
         // once, with the path as given, as for any other write failure.
-        host_.messages().add({message_service::severity_error, "Error writing to file: \"" + dialog_.answer + "\"", program});
+        std::string message = write_error_format;
+        message.replace(message.find("%s"), 2, dialog_.answer);
+        host_.messages().add({message_service::severity_error, message, program});
     };
-    host_.add_file_system(new player::local_file_system(host_.ledger(), late_failure));
-    host_.add_file_system(new player::stream_file_system(host_.ledger(), stdout, late_failure));
+    // The system's reason comes first, on a line of its own, then the component's message.
+    const auto reason = [](const std::string& line) { say(line); };
+    host_.add_file_system(new player::local_file_system(host_.ledger(), late_failure, reason));
+    host_.add_file_system(new player::stream_file_system(host_.ledger(), stdout, late_failure, reason));
     utf8api_set_dialog_handler(answer_dialog, &dialog_);
     loader_.emplace(host_.services());
 }
@@ -125,6 +126,7 @@ bool session::load_components(const command_line& command) {
             say(loaded.message);
             return false;
         }
+        if (!loaded.warning.empty()) host_.messages().add({player::severity_warning, loaded.warning, program});
         components_.push_back({file_name_of(library), services().service_count(output_format::id),
                                services().service_count(main_menu_commands::id)});
     }

@@ -36,6 +36,7 @@ bool read_playlist_lengths(playlist_service& playlist, track_handle_service& han
     const every_entry_mask every_entry;
     playlist.get_items(list, every_entry);
 
+    const int32_t list_count = list.get_count();
     playlist_lengths lengths;
     for (int32_t index = 0; index < list.get_count(); ++index) {
         const double length = length_of(list.get_item(index));
@@ -51,7 +52,12 @@ bool read_playlist_lengths(playlist_service& playlist, track_handle_service& han
         handles.release_handles(list.data(), list.get_count());
         list.clear();
     }
-    if (list.refused() > 0) return false;
+    // A list shorter than the playlist: memory ran short here or in the host. The statistics
+    // would be wrong, and the run must not write them as if they were right.
+    if (list.refused() > 0 || list_count != expected_count) {
+        count_allocation_failure();
+        return false;
+    }
     out = lengths;
     return true;
 }

@@ -15,8 +15,9 @@ struct playlist_lengths {
 // Reads the length of every entry of the active playlist: one `get_items` with every entry
 // selected, each length read between `lock_info` and `unlock_info`, and every handle given
 // back in one `release_handles`. `expected_count`, the entry count the caller has read, sizes
-// the handle list; the playlist is not asked again. Answers false when memory for the handles
-// could not be had (the handles the list did take are given back all the same).
+// the handle list; the playlist is not asked again. Answers false, and counts an allocation
+// failure, when the list holds fewer handles than that: memory for them could not be had here
+// or in the host (the handles the list did take are given back all the same).
 bool read_playlist_lengths(playlist_service& playlist, track_handle_service& handles,
                            int32_t expected_count, playlist_lengths& out);
 

@@ -129,7 +129,9 @@ public:
     // Writes `length` bytes. Answers false when they were not all taken (disk full, I/O
     // error); every later write then answers false too.
     virtual bool write(const void* data, int32_t length) = 0;
-    // Abandons an object whose open failed; `release` follows as for any object.
+    // Abandons the file: after a failed open, or when a run fails once the file is open, so that
+    // nothing written is committed where the file system can help it (an earlier file of that
+    // name stays as it was). `release` follows as for any object.
     virtual void dispose() = 0;
 
 protected:

@@ -1,5 +1,6 @@
 #include "kit/string_buffer.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,7 +12,22 @@ namespace vantory {
 
 namespace {
 constexpr int32_t max_text_length = std::numeric_limits<int32_t>::max() - 1;
+
+// Counted for the whole process: thread-local storage would tie the component to the dynamic
+// loader's support for it, and the component's runs all happen on the host's one thread.
+std::atomic<uint32_t> failed_allocations{0};
+std::atomic<int64_t> allocations_until_failure{0};  // 0: none planned
+
+// Answers true when this allocation is the one a test made fail.
+bool made_to_fail() {
+    return allocations_until_failure.load(std::memory_order_relaxed) > 0 &&
+           allocations_until_failure.fetch_sub(1, std::memory_order_relaxed) == 1;
 }
+}  // namespace
+
+uint32_t allocation_failures() { return failed_allocations.load(std::memory_order_relaxed); }
+void count_allocation_failure() { failed_allocations.fetch_add(1, std::memory_order_relaxed); }
+void fail_nth_allocation(int64_t n) { allocations_until_failure.store(n > 0 ? n : 0, std::memory_order_relaxed); }
 
 int32_t bounded_length(const char* text, int32_t max_length) {
     if (text == nullptr || max_length == 0) return 0;
@@ -138,7 +154,10 @@ const char* growable_string::get_text() const { return text_ ? text_ : ""; }
 bool growable_string::grow_to(int64_t needed) {
     const int32_t room = capacity();
     if (needed <= room) return true;
-    if (needed > max_text_length) return false;
+    if (needed > max_text_length || made_to_fail()) {
+        ++failed_allocations;
+        return false;
+    }
     // Grow geometrically once text is being added to; a first fill is sized exactly.
     int64_t grown_capacity = room == 0 ? needed : int64_t(room) * 2;
     if (grown_capacity < needed) grown_capacity = needed;
@@ -147,12 +166,18 @@ bool growable_string::grow_to(int64_t needed) {
     if (storage_is_borrowed()) {
         // Leave the borrowed storage as it is and move to a block of our own.
         grown = static_cast<char*>(std::malloc(size_t(grown_capacity) + 1));
-        if (!grown) return false;
+        if (!grown) {
+            ++failed_allocations;
+            return false;
+        }
         std::memcpy(grown, text_, size_t(length_) + 1);
     } else {
         const bool was_empty = text_ == nullptr;
         grown = static_cast<char*>(std::realloc(text_, size_t(grown_capacity) + 1));
-        if (!grown) return false;
+        if (!grown) {
+            ++failed_allocations;
+            return false;
+        }
         if (was_empty) grown[0] = '\0';
     }
     text_ = grown;

@@ -52,8 +52,8 @@ protected:
 };
 static_assert(sizeof(string_buffer) == sizeof(void*), "an interface is its table pointer only");
 
-// The kit's growable `string_buffer`. Allocation failure leaves the text as it was; nothing
-// here throws.
+// The kit's growable `string_buffer`. Allocation failure leaves the text as it was, and is
+// counted (see `allocation_failures`); nothing here throws.
 class growable_string final : public string_buffer {
 public:
     growable_string() = default;
@@ -97,6 +97,17 @@ private:
     int32_t length_ = 0;
     int32_t capacity_ = 0;
 };
+
+// How many times memory for a growable text could not be had in this process (this library's
+// copy of the kit). The count only grows: a caller that must not go on with a text cut short
+// compares it before and after what it drives.
+uint32_t allocation_failures();
+// Counts a failure of memory that was not a growable text's, such as a list that took fewer
+// items than it was given.
+void count_allocation_failure();
+// For fault-injection tests: the `n`-th allocation of a growable text from now on fails, once;
+// 0 makes none fail.
+void fail_nth_allocation(int64_t n);
 
 // Answers how many bytes of `text` count under `max_length` (-1: up to the first NUL).
 int32_t bounded_length(const char* text, int32_t max_length);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/client_interface.h"
+#include "player/file_identity.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -102,8 +103,13 @@ component_loader::~component_loader() {
 
 load_result component_loader::load(const std::string& path) {
     const auto refuse = [&path](load_step step, const std::string& why) {
-        return load_result{step, "cannot load the component \"" + path + "\": " + why};
+        return load_result{step, "cannot load the component \"" + path + "\": " + why, {}};
     };
+    for (const std::string& loaded : loaded_paths_) {
+        if (same_file(path, loaded)) {
+            return load_result{load_step::none, {}, "\"" + path + "\" is the component \"" + loaded + "\", loaded already: it is not loaded again"};
+        }
+    }
 
     std::string error;
     void* library = open_library(path, error);
@@ -129,6 +135,7 @@ load_result component_loader::load(const std::string& path) {
 
     component->register_factories(services_, client->get_factory_list());
     components_.push_back(std::move(component));
+    loaded_paths_.push_back(path);
     return {};
 }
 

@@ -24,6 +24,7 @@ enum class load_step {
 struct load_result {
     load_step failed = load_step::none;
     std::string message;  // empty when loaded; otherwise names the library and what went wrong
+    std::string warning;  // said when loaded, or not loaded again, with something to tell
     explicit operator bool() const { return failed == load_step::none; }
 };
 
@@ -41,7 +42,8 @@ public:
     ~component_loader();
 
     // Loads the library at `path` (UTF-8). On failure nothing is registered and the library is
-    // closed again.
+    // closed again. A library already loaded, by this name or another (a link, a hard link),
+    // is not loaded again: the answer is a success with a warning.
     load_result load(const std::string& path);
 
     // How many components are loaded.
@@ -50,6 +52,7 @@ public:
 private:
     registry& services_;
     std::vector<std::unique_ptr<loaded_component>> components_;
+    std::vector<std::string> loaded_paths_;
 };
 
 }  // namespace vantory::player

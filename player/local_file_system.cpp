@@ -1,9 +1,5 @@
 #include "player/local_file_system.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,12 +7,7 @@
 #include <new>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "player/file_writer.h"
 #include "player/location.h"
 
 namespace vantory::player {
@@ -34,122 +25,170 @@ bool is_unc_path(const std::string& path) {
 }
 #endif
 
-std::atomic<unsigned> temporary_counter{0};
-
-// Opens a new file for writing that did not exist before; answers null on failure.
-std::FILE* create_exclusive(const fs::path& path) {
-#if defined(_WIN32)
-    const int descriptor = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    return descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
-#else
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) return nullptr;
-    std::FILE* stream = fdopen(descriptor, "wb");
-    if (!stream) ::close(descriptor);
-    return stream;
-#endif
+std::string reason_line(const char* action, const std::string& path, const std::error_code& error) {
+    return std::string("cannot ") + action + " \"" + path + "\": " + error.message();
 }
 
-std::FILE* open_truncating(const fs::path& path) {
-#if defined(_WIN32)
-    return _wfopen(path.c_str(), L"wb");
-#else
-    return std::fopen(path.c_str(), "wb");
-#endif
-}
-
-constexpr size_t write_buffer_size = 1 << 16;
-
-// A file written through a stdio stream with a large buffer.
-class stream_file final : public player_object<file_object> {
+// A local file, written through a buffer of its own into a `file_writer`, which puts it in
+// place when it is released without a failure and abandons it otherwise.
+class local_file final : public player_object<file_object> {
 public:
-    stream_file(reference_ledger& ledger, late_failure_handler late_failure, std::FILE* borrowed)
-        : player_object(ledger), late_failure_(std::move(late_failure)), stream_(borrowed), borrowed_(borrowed != nullptr) {}
+    local_file(reference_ledger& ledger, late_failure_handler late_failure, failure_reason_handler reason)
+        : player_object(ledger), late_failure_(std::move(late_failure)), reason_(std::move(reason)) {}
 
     bool open(const char* path, int32_t mode) override {
-        if (mode != 3 || (stream_ && !borrowed_)) return false;
-        if (borrowed_) return stream_ != nullptr;
+        if (mode != file_object::mode_write || tried_) return false;
+        tried_ = true;
         try {
             path_ = path;
-            target_ = native_path(path_);
-            std::error_code error;
-            const fs::file_status status = fs::status(target_, error);
-            if (fs::is_directory(status)) return false;
-            const fs::path parent = target_.parent_path();
-            if (!parent.empty() && !fs::is_directory(parent, error)) return false;
-            if (fs::exists(status) && !fs::is_regular_file(status)) {
-                stream_ = open_truncating(target_);  // a device or a pipe: written directly
-            } else {
-                // Prove the target may be written before working beside it.
-                if (fs::exists(status) && !writable(target_)) return false;
-                for (int attempt = 0; attempt < 100 && !stream_; ++attempt) {
-                    temporary_ = target_;
-                    temporary_ += native_path(".vantory-" + std::to_string(++temporary_counter) + ".tmp");
-                    stream_ = create_exclusive(temporary_);
-                    if (!stream_ && errno != EEXIST) break;
-                }
-                if (!stream_) temporary_.clear();
-                else if (fs::exists(status)) fs::permissions(temporary_, status.permissions(), error);
+            buffer_.reset(new (std::nothrow) char[write_buffer_size]);
+            if (!buffer_) {
+                say_reason("create", std::make_error_code(std::errc::not_enough_memory));
+                return false;
             }
-            // The buffer is our own: given none, glibc ignores the size and buffers a page.
-            buffer_.reset(stream_ ? new (std::nothrow) char[write_buffer_size] : nullptr);
-            if (stream_) std::setvbuf(stream_, buffer_.get(), _IOFBF, write_buffer_size);
-            return stream_ != nullptr;
+            if (!writer_.open(native_path(path_))) {
+                say_reason(writer_.failure().action, writer_.failure().error);
+                return false;
+            }
+            is_open_ = true;
+            return true;
         } catch (...) {
             return false;
         }
     }
 
     bool write(const void* data, int32_t length) override {
-        if (!stream_ || failed_ || length < 0) return false;
-        if (length > 0 && std::fwrite(data, 1, size_t(length), stream_) != size_t(length)) failed_ = true;
+        if (!is_open_ || failed_ || length < 0) return false;
+        if (!buffered_write(static_cast<const char*>(data), size_t(length))) {
+            failed_ = true;
+            say_reason(writer_.failure().action, writer_.failure().error);
+        }
+        return !failed_;
+    }
+
+    // Whatever was written, the new file goes and the target keeps its old bytes.
+    void dispose() override { abandoned_ = true; }
+
+private:
+    ~local_file() override { finish(); }
+
+    bool buffered_write(const char* data, size_t length) {
+        if (length <= write_buffer_size - buffered_) {
+            std::memcpy(buffer_.get() + buffered_, data, length);
+            buffered_ += length;
+            return true;
+        }
+        if (!flush()) return false;
+        if (length >= write_buffer_size) return writer_.write(data, length);
+        std::memcpy(buffer_.get(), data, length);
+        buffered_ = length;
+        return true;
+    }
+
+    bool flush() {
+        const size_t length = buffered_;
+        buffered_ = 0;
+        return length == 0 || writer_.write(buffer_.get(), length);
+    }
+
+    void finish() {
+        if (!is_open_) return;
+        is_open_ = false;
+        if (abandoned_ || failed_) {
+            writer_.discard();
+            return;
+        }
+        if (flush() && writer_.commit()) return;
+        try {
+            say_reason(writer_.failure().action, writer_.failure().error);
+            if (late_failure_) late_failure_(path_);
+        } catch (...) {
+        }
+    }
+
+    void say_reason(const char* action, const std::error_code& error) {
+        try {
+            if (reason_ && action) reason_(reason_line(action, path_, error));
+        } catch (...) {
+        }
+    }
+
+    late_failure_handler late_failure_;
+    failure_reason_handler reason_;
+    file_writer writer_;
+    std::unique_ptr<char[]> buffer_;
+    size_t buffered_ = 0;
+    std::string path_;
+    bool tried_ = false;
+    bool is_open_ = false;
+    bool failed_ = false;
+    bool abandoned_ = false;
+};
+
+// Standard output, borrowed: written through its stdio stream with a large buffer, flushed
+// at release, never closed.
+class stream_file final : public player_object<file_object> {
+public:
+    stream_file(reference_ledger& ledger, late_failure_handler late_failure, failure_reason_handler reason,
+                std::FILE* stream)
+        : player_object(ledger), late_failure_(std::move(late_failure)), reason_(std::move(reason)), stream_(stream) {}
+
+    bool open(const char* path, int32_t mode) override {
+        if (mode != 3 || is_open_ || !stream_) return false;
+        try {
+            path_ = path;
+        } catch (...) {
+            return false;
+        }
+        // The buffer is our own: given none, glibc ignores the size and buffers a page.
+        buffer_.reset(new (std::nothrow) char[write_buffer_size]);
+        if (buffer_) std::setvbuf(stream_, buffer_.get(), _IOFBF, write_buffer_size);
+        is_open_ = true;
+        return true;
+    }
+
+    bool write(const void* data, int32_t length) override {
+        if (!is_open_ || failed_ || length < 0) return false;
+        errno = 0;
+        if (length > 0 && std::fwrite(data, 1, size_t(length), stream_) != size_t(length)) {
+            failed_ = true;
+            say_reason(errno);
+        }
         return !failed_;
     }
 
     void dispose() override { abandoned_ = true; }
 
 private:
-    ~stream_file() override { finish(); }
-
-    static bool writable(const fs::path& path) {
-#if defined(_WIN32)
-        return _waccess(path.c_str(), 2) == 0;
-#else
-        return ::access(path.c_str(), W_OK) == 0;
-#endif
+    ~stream_file() override {
+        if (!is_open_) return;
+        errno = 0;
+        const bool flushed = std::fflush(stream_) == 0;
+        const int error = errno;
+        // The stream outlives this object: it must not keep a buffer that goes with it.
+        std::setvbuf(stream_, nullptr, _IOFBF, BUFSIZ);
+        if (flushed || failed_ || abandoned_) return;
+        say_reason(error);
+        try {
+            if (late_failure_) late_failure_(path_);
+        } catch (...) {
+        }
     }
 
-    void finish() {
-        if (!stream_) return;
-        const bool failed_before = failed_;
-        bool ok = !failed_ && !abandoned_;
-        if (borrowed_) {
-            if (std::fflush(stream_) != 0) ok = false;
-        } else if (std::fclose(stream_) != 0) {
-            ok = false;
-        }
-        stream_ = nullptr;
+    void say_reason(int error) {
         try {
-            std::error_code error;
-            if (!temporary_.empty()) {
-                if (ok) {
-                    fs::rename(temporary_, target_, error);
-                    if (error) ok = false;
-                }
-                if (!ok) fs::remove(temporary_, error);
-            }
-            if (!ok && !failed_before && !abandoned_ && late_failure_) late_failure_(path_);
+            if (reason_) reason_(std::string("cannot write to standard output: ") +
+                                 std::generic_category().message(error ? error : EIO));
         } catch (...) {
         }
     }
 
     late_failure_handler late_failure_;
+    failure_reason_handler reason_;
     std::FILE* stream_;
-    bool borrowed_;
-    std::unique_ptr<char[]> buffer_;  // the stream's buffer; outlives it, as finish() closes it first
+    std::unique_ptr<char[]> buffer_;
     std::string path_;
-    fs::path target_;
-    fs::path temporary_;
+    bool is_open_ = false;
     bool failed_ = false;
     bool abandoned_ = false;
 };
@@ -199,14 +238,14 @@ int32_t local_file_system::claims_path(const char* path) {
 }
 
 file_object* local_file_system::create_file(const char*) {
-    auto* file = new (std::nothrow) stream_file(ledger(), late_failure_, nullptr);
+    auto* file = new (std::nothrow) local_file(ledger(), late_failure_, reason_);
     return file ? file->hand_out() : nullptr;
 }
 
 int32_t stream_file_system::claims_path(const char* path) { return std::strcmp(path, "-") == 0 ? 1 : 0; }
 
 file_object* stream_file_system::create_file(const char*) {
-    auto* file = new (std::nothrow) stream_file(ledger(), late_failure_, stream_);
+    auto* file = new (std::nothrow) stream_file(ledger(), late_failure_, reason_, stream_);
     return file ? file->hand_out() : nullptr;
 }
 

@@ -37,12 +37,16 @@ std::string render_message_line(const std::string& source, const std::string& te
 }
 
 void message_log::add(shown_message message) {
-    if (echo && (!quiet || message.severity >= message_service::severity_error)) {
-        const std::string line = render_message_line(message.source, message.text) + "\n";
-        std::fwrite(line.data(), 1, line.size(), echo);
-        std::fflush(echo);
+    try {
+        if (echo && (!quiet || message.severity >= message_service::severity_error)) {
+            const std::string line = render_message_line(message.source, message.text) + "\n";
+            std::fwrite(line.data(), 1, line.size(), echo);
+            std::fflush(echo);
+        }
+        messages.push_back(std::move(message));
+    } catch (...) {
+        // A message that cannot be recorded is still no reason to fail the caller.
     }
-    messages.push_back(std::move(message));
 }
 
 void add_diagnostics(const diagnostics& report, const std::string& source, message_log& log) {

@@ -26,7 +26,7 @@ struct message_log {
     std::FILE* echo = nullptr;  // where each message is printed as "source: text", or nowhere
     bool quiet = false;         // echo errors only; everything is still recorded
     bool has_error() const;
-    // Records `message` and echoes it (see `echo` and `quiet`).
+    // Records `message` and echoes it (see `echo` and `quiet`); never throws.
     void add(shown_message message);
 };
 

@@ -23,6 +23,9 @@ int32_t answer_from_host(void* context, const char* filter, const char* title, s
 player_host::player_host()
     : playlist_(new playlist_host_service(ledger_)),
       track_handles_(new track_handle_host_service(ledger_, playlist_->observed)) {
+    playlist_->report_failure = [this](const std::string& text) {
+        messages_.add({message_service::severity_error, text, "player"});
+    };
     registry_.add(playlist_service::id, [this] { return share(playlist_); });
     registry_.add(track_handle_service::id, [this] { return share(track_handles_); });
     registry_.add(message_service::id, [this]() -> service_base* {

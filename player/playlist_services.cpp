@@ -84,16 +84,32 @@ void playlist_host_service::get_items(handle_list& list, const selection_mask& m
     size_t selected = 0;
     for (int32_t index = 0; index < count; ++index) selected += mask.get(index) ? 1 : 0;
     if (selected == 0) return;
+    // A list that stays short is seen by whoever asked; the user hears why.
+    const auto report_short_list = [this] {
+        try {
+            if (report_failure) report_failure("out of memory: the playlist's tracks could not all be handed out");
+        } catch (...) {
+        }
+    };
     track_handle_block* block = nullptr;
     try {
         block = new track_handle_block(selected);
     } catch (const std::bad_alloc&) {
+        report_short_list();
         return;
     }
     for (int32_t index = 0; index < count; ++index) {
         if (!mask.get(index)) continue;
+        if (size_t(index) >= handles_fail_from) {
+            report_short_list();
+            break;
+        }
         track_handle_object* handle = block->make(ledger(), *this, size_t(index));
-        if (!list.insert_at(list.get_count(), handle->hand_out())) handle->release();
+        if (!list.insert_at(list.get_count(), handle->hand_out())) {
+            handle->release();
+            report_short_list();
+            break;
+        }
     }
     block->done_making();
 }

@@ -64,6 +64,11 @@ public:
     entry_formatter formatter;
     // Entries for which `get_info` answers null.
     std::set<size_t> entries_without_info;
+    // For tests: `get_items` makes no handle from this index on, as when memory runs out.
+    size_t handles_fail_from = size_t(-1);
+    // Told, in words for the user, when `get_items` could not hand out every handle asked for
+    // (the list is then shorter than the selection).
+    std::function<void(const std::string& text)> report_failure;
     mutable playlist_observations observed;
 
     int32_t get_count() override;

@@ -331,7 +331,9 @@ TEST_F(vantory_command, a_full_disk_is_reported_once) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const run_result result = run({"export", "-q", "--format", "html", "-o", "/dev/full", "list.m3u8"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "vantory: Error writing to file: \"/dev/full\"\n");
+    EXPECT_EQ(result.err,
+              "vantory: cannot write \"/dev/full\": No space left on device\n"
+              "vantory: Error writing to file: \"/dev/full\"\n");
 }
 
 // Only `file:` and the known network schemes make a URL; any other colon is part of a name.

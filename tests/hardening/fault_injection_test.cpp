@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +19,7 @@
 #include "host/entry_export.h"
 #include "host/host_access.h"
 #include "host/service_factory.h"
+#include "player/local_file_system.h"
 #include "player/title_formatting.h"
 #include "tests/hardening/registered_component.h"
 #include "tests/support/component_fixture.h"
@@ -122,6 +126,133 @@ TEST_F(fault_injection_test, a_file_that_cannot_be_opened_is_reported_once_and_n
             EXPECT_TRUE(host.playlist().observed.calls.empty()) << what;
         }
     }
+}
+
+// Runs `command` with the `n`-th allocation of a growable text failing; answers whether that
+// allocation was reached (a run that makes fewer allocations than `n` fails nothing).
+bool ran_with_failing_allocation(int64_t n, const std::function<void()>& command) {
+    const uint32_t before = allocation_failures();
+    fail_nth_allocation(n);
+    command();
+    fail_nth_allocation(0);
+    return allocation_failures() != before;
+}
+
+TEST_F(fault_injection_test, memory_failing_anywhere_gives_the_whole_file_or_one_message_and_an_abandoned_file) {
+    for (const char* format : {"HTML", "Plain Text"}) {
+        const int32_t command = component.command_index(format);
+        const std::string whole = export_with(command, {});
+        int failed_runs = 0;
+        for (int64_t n = 1;; ++n) {
+            const std::string what = std::string(format) + ", allocation " + std::to_string(n) + " failing";
+            host.files().disposed.clear();
+            std::string out;
+            if (!ran_with_failing_allocation(n, [&] { out = export_with(command, {}); })) {
+                EXPECT_EQ(out, whole) << what;
+                break;
+            }
+            if (out == "<not written>" || !host.files().disposed.empty()) {
+                // Failed before the file was opened, or abandoned it: said once either way.
+                if (out != "<not written>") {
+                    EXPECT_EQ(host.files().disposed, std::vector<std::string>{"out.txt"}) << what;
+                    expect_one_write_error(what);
+                } else {
+                    // The dialog's answer itself may be what was lost.
+                    ASSERT_EQ(host.messages().messages.size(), 1u) << what;
+                    EXPECT_EQ(host.messages().messages[0].text.rfind("Error writing to file: \"", 0), 0u) << what;
+                }
+                ++failed_runs;
+            } else {
+                // Only a failure the run could make up for passes: then the file is whole.
+                EXPECT_EQ(out, whole) << what;
+                EXPECT_TRUE(host.messages().messages.empty()) << what;
+            }
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(failed_runs, 0) << format;
+    }
+}
+
+TEST_F(fault_injection_test, a_host_that_cannot_hand_out_every_track_or_format_every_entry_fails_the_run) {
+    const auto formatter = host.playlist().formatter;
+    const struct {
+        const char* what;
+        size_t handles_fail_from;
+        int32_t unformattable_entry;  // -1: none
+        bool fails_the_text_export;   // the text format reads no track handles
+    } rows[] = {
+        {"no handle from entry 50 on", 50, -1, false},
+        {"no handle at all", 0, -1, false},
+        {"entry 37 not formatted", size_t(-1), 37, true},
+    };
+    for (const auto& row : rows) {
+        host.playlist().handles_fail_from = row.handles_fail_from;
+        host.playlist().formatter = [&](const std::vector<player::playlist_entry>& entries, int32_t index,
+                                        const char* spec, std::string& out) {
+            return index != row.unformattable_entry && formatter(entries, index, spec, out);
+        };
+        for (const char* format : {"HTML", "Plain Text"}) {
+            const std::string what = std::string(row.what) + ", " + format;
+            host.files().disposed.clear();
+            export_with(component.command_index(format), {});
+            const bool fails = std::string(format) == "HTML" || row.fails_the_text_export;
+            EXPECT_EQ(host.files().disposed.size(), fails ? 1u : 0u) << what;
+            const auto& messages = host.messages().messages;
+            const bool player_spoke = row.unformattable_entry < 0 && std::string(format) == "HTML";
+            ASSERT_EQ(messages.size(), (fails ? 1u : 0u) + (player_spoke ? 1u : 0u)) << what;
+            if (player_spoke) {
+                EXPECT_EQ(messages[0].source, "player") << what;
+            }
+            if (fails) {
+                EXPECT_EQ(messages.back().text, write_error) << what;
+            }
+        }
+    }
+}
+
+// The same faults against the real local file system: a run that fails must leave an earlier
+// file of the target's name as it was, and no other file.
+TEST_F(fault_injection_test, on_the_local_file_system_a_failed_run_leaves_the_earlier_file_as_it_was) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "vantory-fault-injection-local";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "out.txt";
+    const auto read = [&target] {
+        std::ifstream in(target, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    host.services().remove_all(file_system_service::id);
+    host.add_file_system(new player::local_file_system(host.ledger(), nullptr));
+    host.dialog_answer = target.string();
+    const int32_t command = component.command_index("HTML");
+    component.menu->execute(command, 0);
+    const std::string whole = read();
+    ASSERT_GT(whole.size(), 1000u);
+
+    int failed_runs = 0;
+    for (int64_t n = 1;; n += 5) {
+        const std::string what = "allocation " + std::to_string(n) + " failing";
+        std::ofstream(target, std::ios::binary) << "earlier export";
+        host.messages().messages.clear();
+        if (!ran_with_failing_allocation(n, [&] { component.menu->execute(command, 0); })) break;
+        if (host.messages().messages.empty()) {
+            EXPECT_EQ(read(), whole) << what;
+        } else {
+            EXPECT_EQ(host.messages().messages.size(), 1u) << what;
+            EXPECT_EQ(read(), "earlier export") << what;
+            ++failed_runs;
+        }
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"out.txt"}) << what;
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(failed_runs, 0);
+    release_kept_services();
+    fs::remove_all(folder);
 }
 
 // The page's statistics line for a total of `seconds` whole seconds.

@@ -2,6 +2,7 @@
 // then lists and runs its menu commands through the player's registry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,32 @@ TEST_F(component_load_test, a_third_party_format_adds_a_command_one_level_deeper
     EXPECT_EQ(written("list.ab"), "A/B:\nAlpha - First\t1:01\nBeta - Second \x03" "ff0000\x03" "red\t10:00\n");
     ASSERT_EQ(host.dialog_requests.size(), 1u);
     EXPECT_EQ(host.dialog_requests[0].filter, "Slash|*.ab");
+}
+
+TEST_F(component_load_test, a_library_named_again_by_any_name_is_loaded_once_with_a_warning) {
+    namespace fs = std::filesystem;
+    const fs::path library(VANTORY_COMPONENT_FILE);
+    const fs::path folder = fs::temp_directory_path() / "vantory-load-again";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::vector<std::string> names = {library.string(), (library.parent_path() / "." / library.filename()).string()};
+#if !defined(_WIN32)
+    fs::create_symlink(library, folder / "link.so");
+    fs::create_hard_link(library, folder / "hard-link.so");
+    names.push_back((folder / "link.so").string());
+    names.push_back((folder / "hard-link.so").string());
+#endif
+    load(VANTORY_COMPONENT_FILE);
+    for (const std::string& name : names) {
+        const player::load_result again = loader->load(name);
+        EXPECT_TRUE(again) << name << ": " << again.message;
+        EXPECT_NE(again.warning.find("not loaded again"), std::string::npos) << name << ": " << again.warning;
+    }
+    EXPECT_EQ(loader->size(), 1u);
+    EXPECT_EQ(host.services().service_count(output_format::id), 2);
+    load(VANTORY_TEST_FORMAT_PLUGIN_FILE);  // another library still loads
+    EXPECT_EQ(loader->size(), 2u);
+    fs::remove_all(folder);
 }
 
 TEST_F(component_load_test, libraries_it_cannot_use_are_refused_at_the_failing_step) {

@@ -35,7 +35,11 @@ public:
         return !failed_;
     }
 
-    void dispose() override { is_open_ = false; }
+    // The bytes stay, so that tests see what was written before the run gave up.
+    void dispose() override {
+        if (is_open_) files_.disposed.push_back(path_);
+        is_open_ = false;
+    }
 
 private:
     ~memory_file() override { --files_.open_objects; }

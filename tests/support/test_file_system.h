@@ -19,6 +19,7 @@ using player::reference_ledger;
 struct memory_files {
     std::map<std::string, std::string> contents;  // by canonical path
     std::vector<std::string> opened;              // canonical paths, in the order opened
+    std::vector<std::string> disposed;            // canonical paths of files disposed of once open
     int32_t open_objects = 0;                     // file objects not yet released
 };
 

@@ -127,17 +127,23 @@ foreach(expected ${unreadable})
 endforeach()
 file(REMOVE_RECURSE "${WORK}/out/list.xspf" "${WORK}/out/music" "${WORK}/out/unread.html")
 
-# Paths that cannot be opened: the one message, the path exactly as given, and no file left
-# behind. The playlist names only a stream, so that nothing else is said.
+# Paths that cannot be opened: the system's reason, then the one message with the path exactly
+# as given, and no file left behind. The playlist names only a stream, so that nothing else is
+# said.
 file(WRITE "${WORK}/out/kept.html" "earlier export")
 file(WRITE "${WORK}/stream.m3u8" "http://radio.example/stream\n")
 windows_path("${WORK}/stream.m3u8" stream_playlist)
-foreach(path "C:\\vantory-missing-folder\\out.html" "\\\\nowhere\\share\\out.html"
-             "${out_folder}\\${non_ascii} missing\\out.html" "${out_folder}")
+set(paths "C:\\vantory-missing-folder\\out.html" "\\\\nowhere\\share\\out.html"
+          "${out_folder}\\${non_ascii} missing\\out.html" "${out_folder}")
+set(reasons "No such file or directory" "No such file or directory" "No such file or directory" "Is a directory")
+foreach(index RANGE 3)
+  list(GET paths ${index} path)
+  list(GET reasons ${index} reason)
   vantory(export --format html -o "${path}" "${stream_playlist}")
   set(shown "${path}")
   # Compared as files: file(READ) drops the CR of a CR LF, which standard error must carry.
-  file(WRITE "${WORK}/expected.txt" "vantory.dll: Error writing to file: \"${shown}\"\r\n")
+  file(WRITE "${WORK}/expected.txt" "vantory: cannot create \"${shown}\": ${reason}\r\n"
+                                    "vantory.dll: Error writing to file: \"${shown}\"\r\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/expected.txt" "${WORK}/stderr.txt"
                   RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
   if(NOT status EQUAL 1 OR differ)

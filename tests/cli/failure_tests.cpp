@@ -1,0 +1,177 @@
+// What the command does when things fail around an export: signals mid-run, a file-size limit,
+// too little memory, a target that is standard output. Whatever happens, an earlier file of
+// the target's name keeps its bytes, no temporary file stays behind, and nothing that failed
+// is reported as done.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/command_fixture.h"
+
+namespace {
+
+using namespace vantory::testing;
+
+// A playlist of `count` entries, none of them a file that exists.
+std::string long_playlist(int count) {
+    std::string text;
+    for (int index = 0; index < count; ++index) text += "/music/track" + std::to_string(index) + ".flac\n";
+    return text;
+}
+
+bool built_with_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+class vantory_failures : public vantory_command {
+protected:
+    vantory_failures() {
+        write_file(folder / "list.m3u", long_playlist(20000));
+        write_file(folder / "out.txt", "earlier export");
+    }
+
+    // Starts vantory in the test's folder; answers its process id.
+    pid_t start(const std::vector<std::string>& arguments) const {
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        std::vector<char*> argv{const_cast<char*>(VANTORY_COMMAND)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (::chdir(folder.c_str()) != 0 || !std::freopen("/dev/null", "r", stdin) ||
+            !std::freopen("stdout.bin", "w", stdout) || !std::freopen("stderr.txt", "w", stderr)) {
+            ::_exit(126);
+        }
+        ::execv(VANTORY_COMMAND, argv.data());
+        ::_exit(127);
+    }
+
+    // Answers whether process `child` holds a file open in the test's folder that is not one
+    // of its own redirections: the export's new file.
+    bool has_export_open(pid_t child) const {
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+            const std::string target = fs::read_symlink(item.path(), error).string();
+            if (target.rfind(folder.string(), 0) == 0 && target.find("stdout.bin") == std::string::npos &&
+                target.find("stderr.txt") == std::string::npos && target.find("list.m3u") == std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Expects the folder as the fixture made it, plus `others`.
+    void expect_nothing_changed(const std::string& what, std::vector<std::string> others = {}) {
+        EXPECT_EQ(read_file(folder / "out.txt"), "earlier export") << what;
+        others.insert(others.end(), {"list.m3u", "out.txt"});
+        std::sort(others.begin(), others.end());
+        std::vector<std::string> left = files_left();
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [](const std::string& name) { return name == "stdout.bin" || name == "stderr.txt"; }),
+                   left.end());
+        EXPECT_EQ(left, others) << what;
+    }
+};
+
+TEST_F(vantory_failures, a_signal_mid_export_leaves_the_earlier_file_and_no_temporary_file) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
+        const std::string what = strsignal(signal_number);
+        const pid_t child =
+            start({"export", "--format", "0", "--display-format", "$repeat(x,3000)", "-o", "out.txt", "list.m3u"});
+        ASSERT_GT(child, 0);
+        bool caught_mid_export = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (has_export_open(child)) {
+                caught_mid_export = true;
+                break;
+            }
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) break;  // too quick to catch
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(caught_mid_export) << what;
+        ::kill(child, signal_number);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << what << ": exit status " << WEXITSTATUS(status) << "\n"
+                                         << read_file(folder / "stderr.txt");
+        EXPECT_EQ(WTERMSIG(status), signal_number) << what;
+        expect_nothing_changed(what);
+    }
+}
+
+TEST_F(vantory_failures, a_file_size_limit_makes_the_write_fail_and_say_so) {
+    shell_limits = "ulimit -f 100;";
+    const run_result result = run({"export", "--format", "html", "-o", "out.txt", "list.m3u"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "vantory: cannot write \"" + (folder / "out.txt").string() + "\": File too large\n" +
+                              "libvantory.so: Error writing to file: \"out.txt\"\n");
+    expect_nothing_changed("ulimit -f");
+}
+
+TEST_F(vantory_failures, running_out_of_memory_while_collecting_lines_writes_nothing) {
+    if (built_with_address_sanitizer()) GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+    // Each line is a megabyte: 300 of them cannot be had under 150 MB.
+    write_file(folder / "list.m3u", long_playlist(300));
+    const run_result result = run({"export", "--format", "0", "--display-format", "$repeat(x,1000000)", "-o",
+                                   "out.txt", "list.m3u"},
+                                  "ulimit -v 150000;");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Error writing to file: \"out.txt\""), std::string::npos) << result.err;
+    expect_nothing_changed("ulimit -v");
+}
+
+TEST_F(vantory_failures, standard_output_named_through_proc_is_written_and_never_replaced) {
+    write_file(folder / "list.m3u", "a.flac\nb.flac\n");
+    fs::create_symlink("/proc/self/fd/1", folder / "standard-output");
+    const run_result result = run({"export", "--format", "0", "-o", "standard-output", "list.m3u"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "a \r\nb \r\n");
+    EXPECT_TRUE(fs::is_symlink(folder / "standard-output"));
+    expect_nothing_changed("standard output", {"standard-output"});
+}
+
+TEST_F(vantory_failures, an_output_that_is_one_of_the_inputs_is_refused_before_anything_is_read) {
+    fs::create_hard_link(folder / "list.m3u", folder / "hard-link.m3u");
+    const std::string list = read_file(folder / "list.m3u");
+    for (const char* output : {"list.m3u", "./list.m3u", "hard-link.m3u"}) {
+        const run_result result = run({"export", "--format", "html", "-o", output, "out.txt", "list.m3u"});
+        EXPECT_EQ(result.status, 2) << output << ": " << result.err;
+        EXPECT_EQ(result.err, "vantory: the output \"" + std::string(output) +
+                                  "\" is the input \"list.m3u\": nothing was read or written\n");
+        EXPECT_EQ(read_file(folder / "list.m3u"), list) << output;
+    }
+    expect_nothing_changed("output among the inputs", {"hard-link.m3u"});
+}
+
+#ifdef VANTORY_TEST_PLUGIN
+TEST_F(vantory_failures, a_plugin_named_twice_is_loaded_once_with_a_warning) {
+    fs::create_symlink(VANTORY_TEST_PLUGIN, folder / "plugin-link.so");
+    const run_result listed =
+        run({"formats", "--no-extras", "--plugin", VANTORY_TEST_PLUGIN, "--plugin", "plugin-link.so", "--plugin",
+             VANTORY_TEST_PLUGIN});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Playlist/Output/Plain Text\tOutputs your playlist to a text file\n"
+              "Playlist/Output/HTML\tOutput akin to Corvale\n"
+              "Playlist/Output/A/B\t\n");
+    const std::string warning = "\" is the component \"" + std::string(VANTORY_TEST_PLUGIN) +
+                                "\", loaded already: it is not loaded again\n";
+    EXPECT_EQ(listed.err, "vantory: \"plugin-link.so" + warning + "vantory: \"" + VANTORY_TEST_PLUGIN + warning);
+}
+#endif
+
+}  // namespace
