@@ -25,6 +25,8 @@ bool is_unc_path(const std::string& path) {
 }
 #endif
 
+constexpr size_t write_buffer_size = 1 << 16;
+
 std::string reason_line(const char* action, const std::string& path, const std::error_code& error) {
     return std::string("cannot ") + action + " \"" + path + "\": " + error.message();
 }

@@ -165,9 +165,9 @@ TEST_F(vantory_failures, a_plugin_named_twice_is_loaded_once_with_a_warning) {
              VANTORY_TEST_PLUGIN});
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out,
-              "Playlist/Output/Plain Text\tOutputs your playlist to a text file\n"
-              "Playlist/Output/HTML\tOutput akin to Corvale\n"
-              "Playlist/Output/A/B\t\n");
+              "0\tPlain Text\t.txt\tOutputs your playlist to a text file\tlibvantory.so\n"
+              "1\tHTML\t.html .htm .php .php3 .php4 .php5\tOutput akin to Corvale\tlibvantory.so\n"
+              "2\tB\t.ab\t\tlibvantory_test_format_plugin.so\n");
     const std::string warning = "\" is the component \"" + std::string(VANTORY_TEST_PLUGIN) +
                                 "\", loaded already: it is not loaded again\n";
     EXPECT_EQ(listed.err, "vantory: \"plugin-link.so" + warning + "vantory: \"" + VANTORY_TEST_PLUGIN + warning);

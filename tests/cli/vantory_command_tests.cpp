@@ -221,7 +221,8 @@ TEST_F(vantory_command, command_lines) {
         // Failures.
         {{"export", "-o", "out.html", "list.m3u8", "broken.xspf"}, "", 1, containing("broken.xspf"), {""}},
         {{"export", "-o", "missing-folder/out.html", "list.m3u8"}, "", 1,
-         {"libvantory.so: Error writing to file: \"missing-folder/out.html\"\n"}, {""}},
+         containing("/missing-folder/out.html\": No such file or directory\n"
+                    "libvantory.so: Error writing to file: \"missing-folder/out.html\"\n"), {""}},
         // The stylesheet is copied only where none is.
         {{"export", "--stylesheet", "-o", "mine/list.html", "list.m3u8"}, "", 0, {""}, {""}, "mine/ambrel.css", ""},
     };

@@ -187,7 +187,7 @@ TEST_F(fault_injection_test, a_host_that_cannot_hand_out_every_track_or_format_e
     };
     for (const auto& row : rows) {
         host.playlist().handles_fail_from = row.handles_fail_from;
-        host.playlist().formatter = [&](const std::vector<player::playlist_entry>& entries, int32_t index,
+        host.playlist().formatter = [&](const player::compact_playlist& entries, int32_t index,
                                         const char* spec, std::string& out) {
             return index != row.unformattable_entry && formatter(entries, index, spec, out);
         };

@@ -51,7 +51,8 @@ TEST(track_handles, are_released_one_by_one_in_any_order) {
         vector_list list;
         list.refuse_every = refuse_every;
         playlist->get_items(list, every_third());
-        const size_t expected = refuse_every == 1 ? 0 : refuse_every == 4 ? 334 - 334 / 4 : 334;
+        // The first refused insert ends the list: it stays short, and the failure is reported.
+        const size_t expected = refuse_every == 1 ? 0 : refuse_every == 4 ? 3 : 334;
         ASSERT_EQ(list.items.size(), expected) << refuse_every;
         EXPECT_EQ(ledger.outstanding(), int64_t(expected));
         if (!list.items.empty()) {
