@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folder.h"
+
 namespace vantory::testing {
 
 namespace fs = std::filesystem;
@@ -50,9 +52,9 @@ struct run_result {
 class vantory_command : public ::testing::Test {
 protected:
     vantory_command() {
-        folder = fs::temp_directory_path() /
-                 ("vantory-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = test_folder_path("vantory-cli-" +
+                                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

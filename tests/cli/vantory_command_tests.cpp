@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,8 +97,8 @@ void expect_text(const std::string& actual, const expected_text& expected, const
 class vantory_command : public ::testing::Test {
 protected:
     vantory_command() {
-        folder = fs::temp_directory_path() /
-                 ("vantory-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = vantory::testing::test_folder_path(
+            "vantory-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         write_file(folder / "list.m3u8", "#EXTINF:10,Beta - Track 10\nb10.flac\n#EXTINF:20,alpha - Track 2\na2.flac\n"

@@ -23,6 +23,7 @@
 #include "player/title_formatting.h"
 #include "tests/hardening/registered_component.h"
 #include "tests/support/component_fixture.h"
+#include "tests/support/test_folder.h"
 
 namespace vantory {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(fault_injection_test, a_host_that_cannot_hand_out_every_track_or_format_e
 // file of the target's name as it was, and no other file.
 TEST_F(fault_injection_test, on_the_local_file_system_a_failed_run_leaves_the_earlier_file_as_it_was) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "vantory-fault-injection-local";
+    const fs::path folder = testing::test_folder_path("vantory-fault-injection-local");
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path target = folder / "out.txt";

@@ -15,6 +15,7 @@
 #include "player/component_loader.h"
 #include "player/player_host.h"
 #include "tests/support/test_file_system.h"
+#include "tests/support/test_folder.h"
 
 namespace vantory {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(component_load_test, a_third_party_format_adds_a_command_one_level_deeper
 TEST_F(component_load_test, a_library_named_again_by_any_name_is_loaded_once_with_a_warning) {
     namespace fs = std::filesystem;
     const fs::path library(VANTORY_COMPONENT_FILE);
-    const fs::path folder = fs::temp_directory_path() / "vantory-load-again";
+    const fs::path folder = testing::test_folder_path("vantory-load-again");
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::vector<std::string> names = {library.string(), (library.parent_path() / "." / library.filename()).string()};

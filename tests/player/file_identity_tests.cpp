@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "player/file_identity.h"
+#include "tests/support/test_folder.h"
 
 namespace vantory::player {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(file_identity, another_name_for_the_same_file_is_the_same_file) {
-    const fs::path folder = fs::temp_directory_path() / "vantory-identity";
+    const fs::path folder = testing::test_folder_path("vantory-identity");
     fs::remove_all(folder);
     fs::create_directories(folder / "sub");
     std::ofstream(folder / "list.m3u") << "a.flac\n";

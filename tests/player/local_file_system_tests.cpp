@@ -10,6 +10,7 @@
 
 #include "kit/string_buffer.h"
 #include "player/local_file_system.h"
+#include "tests/support/test_folder.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -25,8 +26,7 @@ namespace fs = std::filesystem;
 class local_files : public ::testing::Test {
 protected:
     local_files() {
-        folder = fs::temp_directory_path() / ("vantory-lfs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = testing::test_folder_path("vantory-lfs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         files = new local_file_system(
