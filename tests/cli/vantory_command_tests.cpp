@@ -190,7 +190,7 @@ TEST_F(vantory_command, command_lines) {
          {"Track 9 \r\nTrack 2 \r\nTrack 10\r\n"}},
         // Standard input, resolved against the current folder.
         {{"export", "-f", "0", "-o", "-", "-d", "%title%$tab()%_directoryname%", "-"}, "#EXTINF:1,A - One\none.flac\n", 0,
-         {""}, {"One vantory-cli-command_lines\r\n"}},
+         {""}, {"One " + folder.filename().string() + "\r\n"}},
         {{"export", "--input-format", "pls", "-f", "0", "-o", "-", "-d", "%title%", "-"},
          "[playlist]\nFile1=a.flac\nTitle1=A - From PLS\n", 0, {""}, {"From PLS\r\n"}},
         {{"export", "-f", "0", "-o", "-", "-", "-"}, "x.flac\n", 1,
