@@ -89,7 +89,7 @@ TEST_F(vantory_failures, a_signal_mid_export_leaves_the_earlier_file_and_no_temp
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
         const std::string what = strsignal(signal_number);
         const pid_t child =
-            start({"export", "--format", "0", "--display-format", "$repeat(x,3000)", "-o", "out.txt", "list.m3u"});
+            start({"export", "-q", "--format", "0", "--display-format", "$repeat(x,3000)", "-o", "out.txt", "list.m3u"});
         ASSERT_GT(child, 0);
         bool caught_mid_export = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -115,7 +115,7 @@ TEST_F(vantory_failures, a_signal_mid_export_leaves_the_earlier_file_and_no_temp
 
 TEST_F(vantory_failures, a_file_size_limit_makes_the_write_fail_and_say_so) {
     shell_limits = "ulimit -f 100;";
-    const run_result result = run({"export", "--format", "html", "-o", "out.txt", "list.m3u"});
+    const run_result result = run({"export", "-q", "--format", "html", "-o", "out.txt", "list.m3u"});
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.err, "vantory: cannot write \"" + (folder / "out.txt").string() + "\": File too large\n" +
                               "libvantory.so: Error writing to file: \"out.txt\"\n");
@@ -126,7 +126,7 @@ TEST_F(vantory_failures, running_out_of_memory_while_collecting_lines_writes_not
     if (built_with_address_sanitizer()) GTEST_SKIP() << "the address sanitizer reserves more than the limit";
     // Each line is a megabyte: 300 of them cannot be had under 150 MB.
     write_file(folder / "list.m3u", long_playlist(300));
-    const run_result result = run({"export", "--format", "0", "--display-format", "$repeat(x,1000000)", "-o",
+    const run_result result = run({"export", "-q", "--format", "0", "--display-format", "$repeat(x,1000000)", "-o",
                                    "out.txt", "list.m3u"},
                                   "ulimit -v 150000;");
     EXPECT_EQ(result.status, 1) << result.err;
@@ -137,7 +137,7 @@ TEST_F(vantory_failures, running_out_of_memory_while_collecting_lines_writes_not
 TEST_F(vantory_failures, standard_output_named_through_proc_is_written_and_never_replaced) {
     write_file(folder / "list.m3u", "a.flac\nb.flac\n");
     fs::create_symlink("/proc/self/fd/1", folder / "standard-output");
-    const run_result result = run({"export", "--format", "0", "-o", "standard-output", "list.m3u"});
+    const run_result result = run({"export", "-q", "--format", "0", "-o", "standard-output", "list.m3u"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "a \r\nb \r\n");
     EXPECT_TRUE(fs::is_symlink(folder / "standard-output"));
