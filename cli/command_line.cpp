@@ -134,8 +134,8 @@ void add_export_options(CLI::App& command, command_line& into) {
     command.add_option("inputs", into.inputs,
                        wrapped("playlists (M3U, M3U8, PLS, XSPF), audio files, folders, or - for a playlist on "
                                "standard input; -- before an input that starts with -"))
-        ->option_text("INPUT...")
-        ->required();
+        ->option_text("INPUT...");  // at least one: checked after parsing, so that an unknown option is
+                                    // reported as such rather than as a missing input
 }
 
 bool is_known_command(const CLI::App& app, const std::string& name) {
@@ -184,7 +184,6 @@ parse_result parse_command_line(const std::vector<std::string>& arguments, const
         parsed_arguments.erase(end_of_options, parsed_arguments.end());
     }
     const bool inputs_follow = !after_options.empty() && parsed_arguments.front() == "export";
-    if (inputs_follow) export_command->get_option("inputs")->required(false);
 
     const std::string& verb = arguments.front();
     if (!verb.empty() && verb[0] != '-' && !is_known_command(app, verb)) {

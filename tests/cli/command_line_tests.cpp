@@ -81,7 +81,8 @@ TEST(command_line, usage_errors_say_what_is_wrong) {
     } const cases[] = {
         {{}, "no command given (try: vantory --help)"},
         {{"play"}, "unknown command \"play\" (try: vantory --help)"},
-        {{"export"}, "inputs is required (try: vantory export --help)"},
+        {{"export"}, "export needs at least one input (try: vantory export --help)"},
+        {{"export", "--loud"}, "The following argument was not expected: --loud (try: vantory export --help)"},
         {{"export", "--format"}, "--format: 1 required TEXT missing (try: vantory export --help)"},
         {{"export", "-o"}, "--output: 1 required TEXT missing (try: vantory export --help)"},
         {{"export", "-o", "", "x.m3u"}, "-o needs a path"},
