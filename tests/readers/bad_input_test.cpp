@@ -154,6 +154,7 @@ TEST(bad_input, control_characters_in_fields_become_spaces) {
     };
     for (const auto& list : lists) {
         SCOPED_TRACE(list.name);
+        if (std::string(list.name).find(".xspf") != std::string::npos && !testing::xspf_available()) continue;
         const testing::load_result result = testing::load({folder.write(list.name, list.bytes)});
         ASSERT_EQ(result.entries.size(), 1u);
         EXPECT_EQ(result.entries[0].fields.at("artist"), "Art ist");

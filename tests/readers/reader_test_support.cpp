@@ -158,4 +158,9 @@ bool have_program(const char* name) {
 
 bool run_command(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+bool xspf_available() {
+    temp_folder folder;
+    return load({folder.write("probe.xspf", R"(<playlist xmlns="http://xspf.org/ns/0/"/>)")}).ok;
+}
+
 }  // namespace vantory::player::testing

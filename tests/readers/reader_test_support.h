@@ -74,6 +74,8 @@ dumped_load load_and_dump_unprivileged(const temp_folder& folder, const std::vec
 
 // Answers whether the shell finds the program `name`.
 bool have_program(const char* name);
+// Whether this build reads XSPF playlists (it needs pugixml).
+bool xspf_available();
 // Runs `command` through the shell; answers whether it exited with status 0.
 bool run_command(const std::string& command);
 

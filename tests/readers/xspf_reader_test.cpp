@@ -10,10 +10,7 @@ namespace {
 using testing::load_and_dump;
 using testing::temp_folder;
 
-bool xspf_available() {
-    temp_folder folder;
-    return testing::load({folder.write("probe.xspf", R"(<playlist xmlns="http://xspf.org/ns/0/"/>)")}).ok;
-}
+using testing::xspf_available;
 
 TEST(xspf_reader, tracks_fields_and_bases) {
     if (!xspf_available()) GTEST_SKIP() << "built without XSPF support";
