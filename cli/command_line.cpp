@@ -31,8 +31,8 @@ See vantory(1) for the whole title-formatting language.
 // Help lines stay within 80 columns: CLI11 indents what follows a line feed in a description.
 constexpr std::size_t name_column = 28;
 
-std::string wrapped(const std::string& text) {
-    const std::size_t width = 79 - name_column;
+// Breaks `text` at spaces into lines of at most `width` columns.
+std::string wrapped(const std::string& text, std::size_t width = 79 - name_column) {
     std::string out;
     std::size_t line = 0;
     std::size_t start = 0;
@@ -52,6 +52,27 @@ std::string wrapped(const std::string& text) {
         start = end + 1;
     }
     return out;
+}
+
+// The help of one command: its description stands alone on the first lines, so it is wrapped to
+// the whole width rather than to the description column of the command list.
+std::string command_help(CLI::App& command) {
+    std::string description = command.get_description();
+    std::replace(description.begin(), description.end(), '\n', ' ');
+    command.description(wrapped(description, 79));
+    return command.help("vantory");
+}
+
+// What went wrong in the parse. CLI11 lists arguments it did not expect last first; they are
+// named here in the order they were given.
+std::string parse_error_text(const CLI::App& app, const CLI::ParseError& error) {
+    if (!dynamic_cast<const CLI::ExtrasError*>(&error)) return error.what();
+    const std::vector<std::string> extras = app.remaining(true);
+    if (extras.empty()) return error.what();
+    std::string text = extras.size() == 1 ? "The following argument was not expected:"
+                                          : "The following arguments were not expected:";
+    for (const std::string& extra : extras) text += " " + extra;
+    return text;
 }
 
 constexpr std::size_t most_jobs = 1024;
@@ -194,7 +215,7 @@ parse_result parse_command_line(const std::vector<std::string>& arguments, const
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         const std::vector<CLI::App*> chosen = app.get_subcommands();
-        command.text = chosen.empty() ? main_help : chosen.front()->help("vantory");
+        command.text = chosen.empty() ? main_help : command_help(*chosen.front());
         return {command, {}};
     } catch (const CLI::CallForAllHelp&) {
         command.text = app.help("", CLI::AppFormatMode::All);
@@ -202,7 +223,7 @@ parse_result parse_command_line(const std::vector<std::string>& arguments, const
     } catch (const CLI::ParseError& error) {
         std::string where = "vantory";
         for (const CLI::App* chosen : app.get_subcommands()) where += " " + chosen->get_name();
-        return fail(std::string(error.what()) + " (try: " + where + " --help)");
+        return fail(parse_error_text(app, error) + " (try: " + where + " --help)");
     }
     if (!after_options.empty() && !inputs_follow) {
         return fail("\"" + after_options.front() + "\" is an input, and only export takes inputs (try: vantory --help)");
@@ -227,7 +248,7 @@ parse_result parse_command_line(const std::vector<std::string>& arguments, const
         if (topic == "help" || !is_known_command(app, topic)) {
             return fail("no help on \"" + topic + "\" (topics: export, formats, about, fields, functions)");
         }
-        command.text = app.get_subcommand(topic)->help("vantory");
+        command.text = command_help(*app.get_subcommand(topic));
     } else if (help->parsed()) {
         command.text = main_help;
     } else {
