@@ -7,10 +7,13 @@
 
 namespace vantory::extras {
 
+// The player keeps control characters out of tag values, not out of file names: a separator
+// in a location or file name becomes a space here, as `split_entry_fields` makes every other
+// control byte, so that it cannot end its field early.
 const char* const entry_fields_spec =
-    "[$if2(%_location%,%_path%)]$char(31)[%artist%]$char(31)[%title%]$char(31)[%album%]$char(31)"
-    "[%tracknumber%]$char(31)[%discnumber%]$char(31)[$if2(%_length_seconds_fp%,%_length_seconds%)]"
-    "$char(31)[%_filename%]";
+    "[$replace($if2(%_location%,%_path%),$char(31),' ')]$char(31)[%artist%]$char(31)[%title%]$char(31)"
+    "[%album%]$char(31)[%tracknumber%]$char(31)[%discnumber%]$char(31)"
+    "[$if2(%_length_seconds_fp%,%_length_seconds%)]$char(31)[$replace(%_filename%,$char(31),' ')]";
 
 namespace {
 

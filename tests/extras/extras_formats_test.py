@@ -191,6 +191,18 @@ class spreadsheet_and_data(extras_test):
                 as_text = {key: "" if value is None else str(value) for key, value in entry.items()}
                 self.assertEqual(row, as_text)
 
+    def test_a_unit_separator_in_a_location_moves_no_field(self):
+        # The byte that separates the fields travels in no field value, but a file name may
+        # hold it: it becomes a space there, and every other field stays in its column.
+        playlist = self.path("separator.m3u8")
+        with open(playlist, "w", encoding="utf-8", newline="\n") as out:
+            out.write("#EXTM3U\n#EXTINF:10,Art - Tit\n" + self.path("a\x1fb.flac") + "\n")
+        rows = list(csv.DictReader(io.StringIO(export(playlist, "CSV", self.path("out.csv")).decode("utf-8"),
+                                               newline="")))
+        data = json.loads(export(playlist, "JSON", self.path("out.json")).decode("utf-8"))
+        for entry in (rows[0], data[0]):
+            self.assertEqual((entry["artist"], entry["title"], entry["path"]), ("Art", "Tit", self.path("a b.flac")))
+
 
 def xmllint(*arguments):
     return subprocess.run(["xmllint", *arguments], capture_output=True)
