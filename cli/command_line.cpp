@@ -95,7 +95,7 @@ void add_component_options(CLI::App& command, command_line& into) {
                      wrapped("load the main component only, not the other components of the components folder, "
                              "e.g. vantory formats --no-extras"));
     command.add_option("--plugin", into.plugins,
-                       wrapped("load one more component after the built-in one, e.g. --plugin ./libmyformat.so"))
+                       wrapped("load one more component after those of the components folder, e.g. --plugin ./libmyformat.so"))
         ->option_text("PATH")
         ->allow_extra_args(false);
 }
@@ -153,7 +153,7 @@ void add_export_options(CLI::App& command, command_line& into) {
         ->option_text("NAME");
     add_component_options(command, into);
     command.add_option("inputs", into.inputs,
-                       wrapped("playlists (M3U, M3U8, PLS, XSPF), audio files, folders, or - for a playlist on "
+                       wrapped("playlists (M3U, M3U8, PLS, XSPF, CUE), audio files, folders, or - for a playlist on "
                                "standard input; -- before an input that starts with -"))
         ->option_text("INPUT...");  // at least one: checked after parsing, so that an unknown option is
                                     // reported as such rather than as a missing input
