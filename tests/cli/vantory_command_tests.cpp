@@ -332,11 +332,15 @@ TEST_F(vantory_command, the_example_plugin_exports_markdown) {
 
 TEST_F(vantory_command, a_full_disk_is_reported_once) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const run_result result = run({"export", "-q", "--format", "html", "-o", "/dev/full", "list.m3u8"});
+    // The command gets /dev/full as its descriptor 3 and writes it through a link of the test's
+    // own: a rename meant for a regular file would go into /proc, never over the device.
+    fs::create_symlink("/proc/self/fd/3", folder / "full");
+    const run_result result =
+        run({"export", "-q", "--format", "html", "-o", "full", "list.m3u8"}, "", "3>/dev/full");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "vantory: cannot write \"/dev/full\": No space left on device\n"
-              "vantory: Error writing to file: \"/dev/full\"\n");
+              "vantory: cannot write \"" + (folder / "full").string() + "\": No space left on device\n"
+              "vantory: Error writing to file: \"full\"\n");
 }
 
 // Only `file:` and the known network schemes make a URL; any other colon is part of a name.

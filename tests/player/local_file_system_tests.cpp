@@ -103,23 +103,40 @@ TEST_F(local_files, refuses_folders_and_missing_parents) {
     EXPECT_TRUE(leftovers().empty());
 }
 
-TEST_F(local_files, a_failure_at_the_final_flush_is_reported_once) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+#if defined(__linux__)
+// A full disk, reached through a link of the test's own to the descriptor of /dev/full: were
+// the device taken for a regular file, the rename would go into /proc, which refuses it,
+// never over /dev/full itself.
+class full_disk : public local_files {
+protected:
+    full_disk() : device(::open("/dev/full", O_WRONLY | O_CLOEXEC)), link((folder / "full").string()) {
+        if (device >= 0) fs::create_symlink("/proc/self/fd/" + std::to_string(device), link);
+    }
+    ~full_disk() override {
+        if (device >= 0) ::close(device);
+    }
+    const int device;
+    const std::string link;
+};
+
+TEST_F(full_disk, a_failure_at_the_final_flush_is_reported_once) {
+    if (device < 0) GTEST_SKIP() << "no /dev/full";
     bool write_ok = false;
-    ASSERT_TRUE(write_file("/dev/full", "small enough to stay in the buffer", &write_ok));
+    ASSERT_TRUE(write_file(link, "small enough to stay in the buffer", &write_ok));
     EXPECT_TRUE(write_ok);
-    EXPECT_EQ(late_failures, std::vector<std::string>{"/dev/full"});
-    EXPECT_EQ(reasons, std::vector<std::string>{"cannot write \"/dev/full\": No space left on device"});
+    EXPECT_EQ(late_failures, std::vector<std::string>{link});
+    EXPECT_EQ(reasons, std::vector<std::string>{"cannot write \"" + link + "\": No space left on device"});
 }
 
-TEST_F(local_files, a_failed_write_is_not_reported_again_at_release) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+TEST_F(full_disk, a_failed_write_is_not_reported_again_at_release) {
+    if (device < 0) GTEST_SKIP() << "no /dev/full";
     bool write_ok = true;
-    ASSERT_TRUE(write_file("/dev/full", std::string(1 << 20, 'x'), &write_ok));
+    ASSERT_TRUE(write_file(link, std::string(1 << 20, 'x'), &write_ok));
     EXPECT_FALSE(write_ok);
     EXPECT_TRUE(late_failures.empty());
-    EXPECT_EQ(reasons, std::vector<std::string>{"cannot write \"/dev/full\": No space left on device"});
+    EXPECT_EQ(reasons, std::vector<std::string>{"cannot write \"" + link + "\": No space left on device"});
 }
+#endif
 
 TEST_F(local_files, a_failure_says_why_in_the_systems_words) {
     write_file((folder / "taken").string(), "x");
