@@ -157,10 +157,12 @@ int export_playlist(const command_line& command) {
     dialog_state& dialog = player.dialog();
     dialog.output = command.output;
     dialog.may_prompt = may_prompt;
+    dialog.inputs = &command.inputs;
     if (command.output && *command.output == "-") use_binary_standard_output();
 
     execute_output_command(player.services(), *chosen);
 
+    if (dialog.refused_input) return player.finish(failed);
     if (!dialog.answered) {
         say("cancelled: nothing was written");
         return player.finish(cancelled);

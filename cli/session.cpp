@@ -77,6 +77,13 @@ int32_t answer_dialog(void* context, const char* filter, const char* title, stri
             path = *state.output;
         } else if (!state.may_prompt || !player::prompt_for_path(stdin, stderr, title, filter, path)) {
             return 0;
+        } else if (state.inputs) {
+            // The inputs are read by now, but the one typed must not be replaced by the export.
+            if (const auto input = player::input_named_as_output(path, *state.inputs)) {
+                say("the output \"" + path + "\" is the input \"" + *input + "\": nothing was written");
+                state.refused_input = true;
+                return 0;
+            }
         }
         state.answered = true;
         state.answer = path;

@@ -23,7 +23,10 @@ void say(const std::string& text);
 struct dialog_state {
     std::optional<std::string> output;
     bool may_prompt = false;
+    // The inputs, so that a name typed at the prompt that is one of them is refused.
+    const std::vector<std::string>* inputs = nullptr;
     bool answered = false;
+    bool refused_input = false;  // the name typed at the prompt was one of the inputs
     std::string answer;
 };
 

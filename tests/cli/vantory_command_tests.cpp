@@ -419,6 +419,14 @@ TEST_F(vantory_command, the_save_prompt) {
     const run_result replaced = run_on_terminal({"export", "-f", "html", "list.m3u8"}, "1\nout\ny\n");
     EXPECT_EQ(replaced.status, 0) << replaced.out;
     EXPECT_NE(read_file(folder / "out.html"), "earlier export");
+
+    // A name typed that is one of the inputs is refused, even after a yes to replacing it.
+    const std::string playlist = read_file(folder / "list.m3u8");
+    const run_result input = run_on_terminal({"export", "-f", "0", "list.m3u8"}, "list.m3u8\ny\n");
+    EXPECT_EQ(input.status, 1) << input.out;
+    EXPECT_NE(input.out.find("the output \"list.m3u8\" is the input \"list.m3u8\": nothing was written"),
+              std::string::npos) << input.out;
+    EXPECT_EQ(read_file(folder / "list.m3u8"), playlist);
 }
 
 TEST_F(vantory_command, an_unreadable_audio_file_fails_and_an_empty_playlist_exports) {
