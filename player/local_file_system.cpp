@@ -136,7 +136,7 @@ public:
         : player_object(ledger), late_failure_(std::move(late_failure)), reason_(std::move(reason)), stream_(stream) {}
 
     bool open(const char* path, int32_t mode) override {
-        if (mode != 3 || is_open_ || !stream_) return false;
+        if (mode != file_object::mode_write || is_open_ || !stream_) return false;
         try {
             path_ = path;
         } catch (...) {
