@@ -140,7 +140,7 @@ void add_export_options(CLI::App& command, command_line& into) {
         ->check(CLI::Validator(
             [](std::string& text) {
                 return read_job_count(text) ? std::string()
-                                            : "--jobs needs a whole number from 1 to " + std::to_string(most_jobs);
+                                            : "needs a whole number from 1 to " + std::to_string(most_jobs);
             },
             "", "job count"));
     command.add_flag("--stylesheet", into.stylesheet,

@@ -36,7 +36,7 @@ TEST(command_line, reads_the_number_of_jobs) {
     for (const char* written : {"0", "1025", "-2", "4x", "99999999999999999999", ""}) {
         const parse_result parsed = parse_command_line({"export", "--jobs", written, "a.m3u"});
         EXPECT_FALSE(parsed.command) << written;
-        EXPECT_NE(parsed.error.find("--jobs needs a whole number from 1 to 1024"), std::string::npos)
+        EXPECT_NE(parsed.error.find("--jobs: needs a whole number from 1 to 1024"), std::string::npos)
             << written << ": " << parsed.error;
     }
     EXPECT_FALSE(parse_command_line({"formats", "--jobs", "2"}).command);
