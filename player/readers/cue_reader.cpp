@@ -10,6 +10,8 @@
 //   Its length is the next track's start minus its own when both lie in one FILE; the last
 //   track of a FILE runs to the end of the audio file, whose length is read (when the loader
 //   allows opening audio files and the file can be read), else it is unknown.
+// - A value in double quotes is that text; an unquoted TITLE, PERFORMER or REM value is the rest
+//   of the line, and an unquoted FILE name everything up to the file type that ends the line.
 // - Text is UTF-8 when the whole sheet is valid UTF-8, else Windows-1252, as for `.m3u`.
 // - A line that cannot be read, a TRACK before any FILE and a TRACK without INDEX are skipped
 //   with a warning naming the sheet and the line; other commands (CATALOG, FLAGS, ISRC, ...)
@@ -52,6 +54,30 @@ std::vector<std::string_view> words_of(std::string_view line) {
         }
     }
     return words;
+}
+
+// Answers where `word`, a view into `line`, begins in it: quoted words begin at their quote.
+std::size_t start_of(std::string_view line, std::string_view word) {
+    const std::size_t at = std::size_t(word.data() - line.data());
+    return at > 0 && line[at - 1] == '"' ? at - 1 : at;
+}
+
+// The value that starts at word `first` of `line`: that word when it is quoted, else the rest
+// of the line, since sheets often leave values with spaces unquoted (`TITLE Best Of`).
+std::string_view value_after(std::string_view line, const std::vector<std::string_view>& words, std::size_t first) {
+    const std::string_view word = words[first];
+    const std::size_t at = start_of(line, word);
+    return line[at] == '"' ? word : line.substr(at);
+}
+
+// The file name of a FILE line: the quoted word, else everything between FILE and the file
+// type that ends the line (`FILE My Song.wav WAVE`), or the one word after FILE.
+std::string_view file_name(std::string_view line, const std::vector<std::string_view>& words) {
+    if (words.size() < 2) return {};
+    const std::size_t at = start_of(line, words[1]);
+    if (line[at] == '"' || words.size() == 2) return words[1];
+    const std::size_t type = start_of(line, words.back());
+    return line.substr(at, type - at);
 }
 
 // Answers the digits of `text` as a number, or nothing when it is not 1 to 9 digits.
@@ -109,7 +135,7 @@ public:
         while (lines.next(line)) {
             line_ = lines.line_number();
             line = trim_space(line);
-            if (!line.empty()) read_line(words_of(line));
+            if (!line.empty()) read_line(line, words_of(line));
         }
         return std::move(sheet_);
     }
@@ -120,20 +146,21 @@ private:
     // The fields a TITLE, PERFORMER or REM sets: the current track's, or the sheet's.
     field_list& fields() { return in_track_ ? sheet_.tracks.back().entry.fields : sheet_.fields; }
 
-    void read_line(const std::vector<std::string_view>& words) {
+    void read_line(std::string_view line, const std::vector<std::string_view>& words) {
         const std::string_view command = words.front();
         const std::size_t arguments = words.size() - 1;
         if (equal_no_case(command, "REM")) {
-            if (arguments >= 2) read_remark(words[1], words[2]);
+            if (arguments >= 2) read_remark(words[1], value_after(line, words, 2));
         } else if (equal_no_case(command, "TITLE") || equal_no_case(command, "PERFORMER")) {
             if (arguments < 1) return skip(std::string(command) + " without a value");
             const bool title = equal_no_case(command, "TITLE");
-            const std::string_view value = trim_space(words[1]);
+            const std::string_view value = trim_space(value_after(line, words, 1));
             if (value.empty()) return;
             fields().set(title ? (in_track_ ? "title" : "album") : "artist", value);
         } else if (equal_no_case(command, "FILE")) {
-            if (arguments < 1 || trim_space(words[1]).empty()) return skip("FILE without a file name");
-            sheet_.files.push_back({std::string(trim_space(words[1])), line_});
+            const std::string_view name = trim_space(file_name(line, words));
+            if (name.empty()) return skip("FILE without a file name");
+            sheet_.files.push_back({std::string(name), line_});
             in_track_ = false;
         } else if (equal_no_case(command, "TRACK")) {
             read_track(words);
@@ -226,8 +253,12 @@ bool read_cue(const reader_input& input, entry_sink& entries, diagnostics& repor
             if (!entry.fields.find(name)) entry.fields.set(name, value);
         });
         entry.fields.set("tracknumber", std::to_string(track.number));
-        const cue_track* next = index + 1 < sheet.tracks.size() ? &sheet.tracks[index + 1] : nullptr;
-        if (next != nullptr && next->file == track.file && next->start()) {
+        // A later track without an INDEX is skipped: the next one that starts ends this one.
+        const cue_track* next = nullptr;
+        for (std::size_t later = index + 1; later < sheet.tracks.size() && !next; ++later) {
+            if (sheet.tracks[later].start()) next = &sheet.tracks[later];
+        }
+        if (next != nullptr && next->file == track.file) {
             if (*next->start() > *start) entry.length = double(*next->start() - *start) / frames_per_second;
         } else {
             std::optional<double>& whole = file_lengths[track.file];
