@@ -22,7 +22,7 @@ bool copy_format::get_header(string_buffer&) {
         probe_->entries = probe_->lines->size();
         probe_->held_bytes = probe_->lines->held_bytes();
         probe_->text_bytes = 0;
-        for (const output_line* line : *probe_->lines) probe_->text_bytes += std::size_t(line->text.get_length());
+        for (const output_line& line : *probe_->lines) probe_->text_bytes += std::size_t(line.length);
     }
     return false;
 }

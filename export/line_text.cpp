@@ -32,20 +32,24 @@ void strip_color_codes(const char* text, string_buffer& out) {
     out.set(visible.text, visible.length);
 }
 
-int32_t visible_width(const char* text) {
+int32_t visible_width(const char* text) { return measure_line(text, bounded_length(text, -1)).width; }
+
+line_measure measure_line(const char* text, int32_t text_length) {
     // One walk: each character counts one, less its bytes when it is a mark or inside a span
     // (so a mark and an ASCII byte inside count nothing). Outside spans, runs of ASCII
     // without a mark are counted eight bytes at a time; only the rest meets the decoder.
-    const std::size_t length = std::strlen(text);
+    const std::size_t length = text_length > 0 ? std::size_t(text_length) : 0;
     int32_t width = 0;
     bool inside = false;
-    for (std::size_t at = 0; at < length;) {
+    bool has_mark = false;
+    std::size_t at = 0;
+    while (at < length) {
         uint64_t word = 0;
         if (!inside && length - at >= sizeof word) {
             std::memcpy(&word, text + at, sizeof word);
             const uint64_t marks = word ^ 0x0303030303030303u;  // a zero byte where a mark was
-            const bool has_mark = ((marks - 0x0101010101010101u) & ~marks & 0x8080808080808080u) != 0;
-            if ((word & 0x8080808080808080u) == 0 && !has_mark) {
+            const bool word_has_mark = ((marks - 0x0101010101010101u) & ~marks & 0x8080808080808080u) != 0;
+            if ((word & 0x8080808080808080u) == 0 && !word_has_mark) {
                 width += int32_t(sizeof word);
                 at += sizeof word;
                 continue;
@@ -55,6 +59,7 @@ int32_t visible_width(const char* text) {
         if (byte < 0x80) {
             if (byte == color_code_mark) {
                 inside = !inside;
+                has_mark = true;
             } else if (!inside) {
                 ++width;
             }
@@ -66,7 +71,9 @@ int32_t visible_width(const char* text) {
         width += inside ? 1 - sequence : 1;
         at += std::size_t(sequence);
     }
-    return width;
+    // Past an undecodable sequence the width stops, but a mark there is still the line's.
+    if (!has_mark && at < length) has_mark = std::memchr(text + at, color_code_mark, length - at) != nullptr;
+    return {width, has_mark};
 }
 
 }  // namespace vantory

@@ -33,4 +33,13 @@ text_bytes visible_bytes(const char* text, int32_t length, growable_string& scra
 // it negative).
 int32_t visible_width(const char* text);
 
+struct line_measure {
+    int32_t width;        // as `visible_width` answers it
+    bool has_color_code;  // whether any of the bytes holds a mark, before or after where the width stops
+};
+
+// Measures the `length` bytes of `text` (`text[length]` readable and 0) in one walk: the width
+// of `visible_width` and whether the text holds a colour-code mark.
+line_measure measure_line(const char* text, int32_t length);
+
 }  // namespace vantory

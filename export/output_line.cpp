@@ -1,54 +1,157 @@
 #include "export/output_line.h"
 
 #include <cstring>
-#include <new>
+#include <limits>
 
 namespace vantory {
 
 namespace {
-// Blocks grow from the first to the largest size, so that a short playlist holds little.
-constexpr std::size_t first_text_block_size = std::size_t(1) << 12;
-constexpr std::size_t text_block_size = std::size_t(1) << 16;
-}
+// Shared blocks grow from the first to the largest size. A text longer than a quarter of the
+// largest gets a block of its own, so that shared blocks waste little at their ends.
+constexpr std::size_t first_shared_block_size = std::size_t(1) << 12;
+constexpr std::size_t largest_shared_block_size = std::size_t(1) << 16;
+constexpr std::size_t own_block_threshold = largest_shared_block_size / 4;
+constexpr int64_t max_text_length = std::numeric_limits<int32_t>::max() - 1;
 
-char* output_line_list::text_storage(std::size_t bytes) {
-    if (bytes > block_left_) {
-        // A text too big for a block gets one of its own; the last block keeps its free end.
-        const bool own_block = bytes > text_block_size / 4;
-        const std::size_t next = text_blocks_.empty() ? first_text_block_size : block_size_ * 2;
-        block_size_ = next < text_block_size ? next : text_block_size;
-        const std::size_t size = own_block || bytes > block_size_ ? bytes : block_size_;
-        std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
-        if (!block) return nullptr;
-        char* storage = block.get();
-        text_blocks_.push_back(std::move(block));
-        if (own_block) return storage;
-        block_free_ = storage;
-        block_left_ = size;
+// Answers where `bytes` lies in the `length` bytes at `text` (its end included), or -1: a text
+// given to a buffer may be a part of the buffer's own.
+int64_t offset_within(const char* bytes, const char* text, int32_t length) {
+    return text && bytes >= text && bytes <= text + length ? int64_t(bytes - text) : -1;
+}
+}  // namespace
+
+// ---- line_being_formatted ----
+
+bool line_being_formatted::make_room(int64_t length) {
+    if (length < int64_t(room_)) return true;
+    if (length > max_text_length) {
+        count_allocation_failure();
+        return false;
     }
-    char* storage = block_free_;
-    block_free_ += bytes;
-    block_left_ -= bytes;
-    return storage;
+    const std::size_t needed = std::size_t(length) + 1;
+    const bool own = needed > own_block_threshold;
+    std::size_t size = needed;
+    if (own) {
+        if (own_block_ && room_ * 2 > size) size = room_ * 2;  // grows as a growable text does
+    } else {
+        const std::size_t shared = owner_.next_shared_block_size();
+        if (shared > size) size = shared;
+    }
+    char* moved = owner_.new_block(size);
+    if (!moved) return false;
+    if (text_) {
+        std::memcpy(moved, text_, std::size_t(length_) + 1);
+    } else {
+        moved[0] = '\0';
+    }
+    // A block of its own that the text leaves holds nothing else and goes now; the end of a
+    // shared block that it leaves is used by the next line.
+    if (own_block_) owner_.free_block_before_last(text_, room_);
+    text_ = moved;
+    room_ = size;
+    own_block_ = own;
+    if (!own) {
+        owner_.block_free_ = moved;
+        owner_.block_left_ = size;
+    }
+    return true;
 }
 
-output_line* output_line_list::append(const char* text, int32_t length, int32_t width) noexcept {
+void line_being_formatted::set(const char* text, int32_t max_length) {
+    const int32_t length = bounded_length(text, max_length);
+    const int64_t offset = offset_within(text, text_, length_);
+    if (!make_room(length)) return;
+    if (offset >= 0) text = text_ + offset;  // the bytes moved with the text
+    if (length > 0) std::memmove(text_, text, std::size_t(length));
+    length_ = length;
+    if (text_) text_[length_] = '\0';
+}
+
+void line_being_formatted::append(const char* text, int32_t max_length) {
+    const int32_t length = bounded_length(text, max_length);
+    if (length == 0) return;
+    const int64_t offset = offset_within(text, text_, length_);
+    if (!make_room(int64_t(length_) + length)) return;
+    if (offset >= 0) text = text_ + offset;
+    std::memmove(text_ + length_, text, std::size_t(length));
+    length_ += length;
+    text_[length_] = '\0';
+}
+
+void line_being_formatted::truncate(int32_t length) {
+    if (length < 0) length = 0;
+    if (length >= length_) return;
+    length_ = length;
+    text_[length_] = '\0';
+}
+
+// ---- output_line_list ----
+
+std::size_t output_line_list::next_shared_block_size() {
+    shared_block_size_ = shared_block_size_ == 0 ? first_shared_block_size : shared_block_size_ * 2;
+    if (shared_block_size_ > largest_shared_block_size) shared_block_size_ = largest_shared_block_size;
+    return shared_block_size_;
+}
+
+char* output_line_list::new_block(std::size_t size) {
     try {
-        // Make room first, so that once the record is made, adding its pointer cannot fail.
-        if (lines_.size() == lines_.capacity()) lines_.reserve(lines_.empty() ? 16 : lines_.size() * 2);
-        if (text_blocks_.size() == text_blocks_.capacity()) text_blocks_.reserve(text_blocks_.size() * 2 + 8);
-        const std::size_t bytes = length > 0 ? std::size_t(length) : 0;
-        char* storage = text_storage(bytes + 1);
-        if (!storage) return nullptr;
-        if (bytes > 0) std::memcpy(storage, text, bytes);
-        output_line& record = records_.emplace_back();
-        record.text = growable_string::in_storage(storage, int32_t(bytes));
-        record.width = width;
-        lines_.push_back(&record);
-        return &record;
+        blocks_.reserve(blocks_.size() + 1);
     } catch (...) {
+        count_allocation_failure();
         return nullptr;
     }
+    char* block = allocate_text_storage(size);
+    if (!block) return nullptr;
+    blocks_.push_back(block);  // cannot fail: room was made
+    block_bytes_ += size;
+    return block;
+}
+
+void output_line_list::free_block_before_last(char* block, std::size_t size) {
+    if (blocks_.size() < 2 || blocks_[blocks_.size() - 2] != block) return;
+    blocks_.erase(blocks_.end() - 2);
+    free_text_storage(block);
+    block_bytes_ -= size;
+}
+
+string_buffer& output_line_list::start_line() noexcept {
+    next_.text_ = block_left_ > 0 ? block_free_ : nullptr;
+    next_.room_ = block_left_;
+    next_.length_ = 0;
+    next_.own_block_ = false;
+    if (next_.text_) next_.text_[0] = '\0';
+    return next_;
+}
+
+bool output_line_list::keep_line(const line_measure& measured) noexcept {
+    try {
+        output_line line;
+        line.text = next_.get_text();
+        line.length = uint32_t(next_.length_) & 0x7FFFFFFFu;  // never negative: the mask only tells the compiler
+        line.has_color_code = measured.has_color_code ? 1 : 0;
+        line.width = measured.width;
+        lines_.push_back(line);
+    } catch (...) {
+        count_allocation_failure();
+        return false;
+    }
+    if (next_.text_ && !next_.own_block_) {
+        const std::size_t used = std::size_t(next_.length_) + 1;
+        block_free_ = next_.text_ + used;
+        block_left_ = next_.room_ - used;
+    }
+    next_.text_ = nullptr;  // the next line starts afresh
+    next_.length_ = 0;
+    next_.room_ = 0;
+    return true;
+}
+
+bool output_line_list::append(const char* text, int32_t length) noexcept {
+    string_buffer& line = start_line();
+    const uint32_t before = allocation_failures();
+    line.set(text, length);
+    if (allocation_failures() != before) return false;
+    return keep_line(measure_line(line.get_text(), line.get_length()));
 }
 
 bool output_line_list::reserve(std::size_t count) noexcept {
@@ -63,19 +166,21 @@ bool output_line_list::reserve(std::size_t count) noexcept {
 void output_line_list::clear() noexcept {
     lines_.clear();
     lines_.shrink_to_fit();
-    records_.clear();
-    records_.shrink_to_fit();
-    text_blocks_.clear();
-    text_blocks_.shrink_to_fit();
+    for (char* block : blocks_) free_text_storage(block);
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    block_bytes_ = 0;
     block_free_ = nullptr;
     block_left_ = 0;
-    block_size_ = 0;
+    shared_block_size_ = 0;
+    next_.text_ = nullptr;
+    next_.length_ = 0;
+    next_.room_ = 0;
+    next_.own_block_ = false;
 }
 
 std::size_t output_line_list::held_bytes() const {
-    std::size_t bytes = lines_.capacity() * sizeof(output_line*) + records_.size() * sizeof(output_line);
-    for (const output_line* line : lines_) bytes += std::size_t(line->text.get_length()) + 1;
-    return bytes + block_left_;  // what the last block holds in reserve
+    return lines_.capacity() * sizeof(output_line) + blocks_.capacity() * sizeof(char*) + block_bytes_;
 }
 
 }  // namespace vantory

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "export/find_output_format.h"
+#include "export/output_buffer.h"
 #include "export/line_text.h"
 #include "export/output_format.h"
 #include "host/host_access.h"
@@ -30,53 +31,49 @@ void report_write_error(const char* path) {
 // short, and writing it would pass a wrong file as done.
 bool short_of_memory_since(uint32_t before) { return allocation_failures() != before; }
 
-// Writes the text of `text` and answers whether the file took all of it.
-bool write_text(file_object& file, const string_buffer& text) {
-    return file.write(text.get_text(), text.get_length());
-}
-
-// Formats and measures every entry into `lines`; answers the widest width, or -1 when memory
-// ran out or the host could not format an entry below its count (the lines are then
-// incomplete and nothing may be written).
+// Formats and measures every entry into `lines`, each straight into the line's own storage;
+// answers the widest width, or -1 when memory ran out or the host could not format an entry
+// below its count (the lines are then incomplete and nothing may be written).
 int32_t collect_lines(playlist_service& playlist, int32_t count, const char* spec,
                       output_line_list& lines) {
     int32_t widest = 0;
-    growable_string line;
-    lines.reserve(count > 0 ? std::size_t(count) : 0);  // a hint: appending grows it anyway
+    lines.reserve(count > 0 ? std::size_t(count) : 0);  // a hint: keeping lines grows it anyway
     for (int32_t index = 0; index < count; ++index) {
-        line.clear();
+        string_buffer& line = lines.start_line();
         const uint32_t before = allocation_failures();
         if (!playlist.format_entry(index, line, spec, 0) || short_of_memory_since(before)) return -1;
-        const int32_t width = visible_width(line.get_text());
-        if (width > widest) widest = width;
-        if (!lines.append(line.get_text(), line.get_length(), width)) return -1;
+        const line_measure measured = measure_line(line.get_text(), line.get_length());
+        if (measured.width > widest) widest = measured.width;
+        if (!lines.keep_line(measured)) return -1;
     }
     return widest;
 }
 
-// Writes header, lines and footer in that order; answers false at the first failed write, or
-// when memory ran short in the format, after which nothing more is written.
-bool write_export(output_format& format, file_object& file, const output_line_list& lines,
-                  int32_t widest) {
+// Gathers header, lines and footer in that order in `out`, which writes them a chunk at a time;
+// answers false at the first failed write, or when memory ran short in the format, after which
+// nothing more is written.
+bool write_export(output_format& format, output_buffer& out, const output_line_list& lines, int32_t widest) {
     growable_string header;
     uint32_t before = allocation_failures();
     const bool has_header = format.get_header(header);
-    if (short_of_memory_since(before) || (has_header && !write_text(file, header))) return false;
-    // Each line is formatted in one buffer kept for the whole run: formatting it in its record
-    // would grow every record to the formatted size. Short of memory, the record is used.
-    growable_string formatted;
-    for (output_line* line : lines) {
-        formatted.clear();
-        string_buffer& text = formatted.append_bytes(line->text.get_text(), line->text.get_length())
-                                  ? static_cast<string_buffer&>(formatted)
-                                  : line->text;
+    if (short_of_memory_since(before) ||
+        (has_header && (!out.start_piece(header.get_text(), header.get_length()) || !out.end_piece()))) {
+        return false;
+    }
+    // Each line is rewritten where it is to be written: the format sees it alone in the buffer.
+    for (const output_line& line : lines) {
         before = allocation_failures();
-        format.format_line(text, line->width, widest);
-        if (short_of_memory_since(before) || !write_text(file, text)) return false;
+        if (!out.start_piece(line.text, int32_t(line.length))) return false;
+        format.format_line(out, line.width, widest);
+        if (short_of_memory_since(before) || !out.end_piece()) return false;
     }
     before = allocation_failures();
     const bool has_footer = format.get_footer(header);
-    return !short_of_memory_since(before) && (!has_footer || write_text(file, header));
+    if (short_of_memory_since(before) ||
+        (has_footer && (!out.start_piece(header.get_text(), header.get_length()) || !out.end_piece()))) {
+        return false;
+    }
+    return out.flush();
 }
 
 }  // namespace
@@ -115,7 +112,8 @@ void run_export(int32_t n, output_line_list& lines) {
                                                              : 0;
         // A write that fails ends the writing and is reported: a cut file never passes as done,
         // and the file system abandons it, so that an earlier file of that name stays.
-        const bool written = widest >= 0 && write_export(*format, *file, lines, widest);
+        output_buffer out(*file);
+        const bool written = widest >= 0 && write_export(*format, out, lines, widest);
         lines.clear();
         if (!written) {
             file->dispose();

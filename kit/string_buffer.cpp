@@ -29,6 +29,14 @@ uint32_t allocation_failures() { return failed_allocations.load(std::memory_orde
 void count_allocation_failure() { failed_allocations.fetch_add(1, std::memory_order_relaxed); }
 void fail_nth_allocation(int64_t n) { allocations_until_failure.store(n > 0 ? n : 0, std::memory_order_relaxed); }
 
+char* allocate_text_storage(std::size_t size) {
+    char* storage = made_to_fail() ? nullptr : static_cast<char*>(std::malloc(size > 0 ? size : 1));
+    if (!storage) ++failed_allocations;
+    return storage;
+}
+
+void free_text_storage(char* storage) { std::free(storage); }
+
 int32_t bounded_length(const char* text, int32_t max_length) {
     if (text == nullptr || max_length == 0) return 0;
     if (max_length < 0) {

@@ -5,6 +5,7 @@
 // The five virtual operations are the binary contract, slots 0 to 4 in this order (see
 // kit/service.h: no base, so no `release`/`add_ref`/`query`; thiscall on 32-bit Windows). A
 // maximum length of -1 means the whole text; a text ends at its first NUL byte.
+#include <cstddef>
 #include <cstdint>
 
 namespace vantory {
@@ -108,6 +109,12 @@ void count_allocation_failure();
 // For fault-injection tests: the `n`-th allocation of a growable text from now on fails, once;
 // 0 makes none fail.
 void fail_nth_allocation(int64_t n);
+
+// Storage of `size` bytes for texts kept outside a growable text (such as blocks shared by many
+// texts), from the same heap and under the same failure count and fault injection: null, and
+// counted, when memory cannot be had. Give it back with `free_text_storage`.
+char* allocate_text_storage(std::size_t size);
+void free_text_storage(char* storage);
 
 // Answers how many bytes of `text` count under `max_length` (-1: up to the first NUL).
 int32_t bounded_length(const char* text, int32_t max_length);
