@@ -8,11 +8,15 @@ Rows (the goal beside each):
   - HTML export of 10^6 entries against the same minimal program
   - peak memory of the Plain Text export of 10^6 entries
   - the time per entry at 10^6 against that at 10^4, for both formats
+  - for comparison, no goal: the 10^6 Plain Text export of local files that are missing, each
+    warned about (the warnings are kept in memory even under -q)
   - a folder of 10,000 tagged FLAC files, all cores against one (`taskset -c 0`), warm cache
   - the same cold: before every run, each file's cached pages are dropped with
     posix_fadvise(POSIX_FADV_DONTNEED) (only the benchmark's own files; nothing system-wide)
 
-The outputs of the reference program and of the command are compared byte for byte, and so are
+The playlists' entries are http streams, so that nothing on disk is looked at; every export runs
+with -q, as the missing-file warnings of the comparison row would fill the pipe. The outputs of
+the reference program and of the command are compared byte for byte, and so are
 the folder exports on all cores and on one; a difference stops the run.
 
 Usage: bench/vantory_export_benchmark.py [BIN]   (BIN: the folder with `vantory` and
@@ -29,13 +33,15 @@ import time
 FOLDER_FILES = 10_000
 
 
-def make_playlist(path, count):
+def make_playlist(path, count, folder="http://example.com/music/"):
+    """Entries are streams by default: their files are nobody's to look at, so the rows measure
+    the export rather than one missing-file warning per entry (see `missing_files`)."""
     with open(path, "w", encoding="utf-8") as out:
         out.write("#EXTM3U\n")
         for i in range(count):
             seconds = 60 + (i * 37) % 540
             out.write(f"#EXTINF:{seconds},Artist {i % 997} - Title number {i} & more <live>\n")
-            out.write(f"music/{i % 100}/track {i}.flac\n")
+            out.write(f"{folder}{i % 100}/track {i}.flac\n")
 
 
 def run(command, stdout=subprocess.DEVNULL):
@@ -139,7 +145,7 @@ def main():
             make_playlist(lists[size], size)
 
         def export(name, size, output, runs):
-            return best_of(runs, [vantory, "export", "--format", name, "--no-tags", "-o", output, lists[size]])
+            return best_of(runs, [vantory, "export", "-q", "--format", name, "--no-tags", "-o", output, lists[size]])
 
         print(f"{'workload':<60}{'ratio':>9}  {'goal':<9}{'verdict':<8}measured")
         rows = {}
@@ -157,7 +163,7 @@ def main():
                 # The same 10^5 lines, formatted with a tab by the display format, aligned by column.
                 lines = os.path.join(work, "lines.txt")
                 with open(lines, "wb") as out:
-                    subprocess.run([vantory, "export", "--format", "Plain Text", "--no-tags", "-o", "-",
+                    subprocess.run([vantory, "export", "-q", "--format", "Plain Text", "--no-tags", "-o", "-",
                                     "--display-format", "[%artist% - ]%title%$tab()$tab()[%_length%]", lists[10**5]],
                                    stdout=out, check=True)
                 with open(lines, "rb") as raw:
@@ -181,12 +187,19 @@ def main():
             print_row(f"{name}: time per entry at 10^6 / at 10^4", (rows[name][0] / 10**6) / (small / 10**4), 1.3,
                       f"{rows[name][0] * 1e6 / 10**6:.2f} us / {small * 1e6 / 10**4:.2f} us")
 
+        missing_list = os.path.join(work, "missing-files.m3u8")
+        make_playlist(missing_list, 10**6, "music/")
+        ours = os.path.join(work, "missing.txt")
+        seconds, peak = best_of(1, [vantory, "export", "-q", "--format", "Plain Text", "--no-tags", "-o", ours,
+                                    missing_list])
+        print_row("Plain Text, 10^6 missing local files: peak memory (MiB)", peak / 1024, None, f"{seconds:.3f} s")
+
         folder = os.path.join(work, "tagged")
         paths = make_tagged_folder(folder, FOLDER_FILES)
         all_out = os.path.join(work, "folder-all.txt")
         one_out = os.path.join(work, "folder-one.txt")
-        scan = [vantory, "export", "--format", "Plain Text", "-o", all_out, folder]
-        one_core = ["taskset", "-c", "0", vantory, "export", "--format", "Plain Text", "-o", one_out, folder]
+        scan = [vantory, "export", "-q", "--format", "Plain Text", "-o", all_out, folder]
+        one_core = ["taskset", "-c", "0", vantory, "export", "-q", "--format", "Plain Text", "-o", one_out, folder]
         goal = 0.3 if cores >= 8 else 0.6 if cores >= 2 else None
         cold_goal = 0.4 if cores >= 8 else None
         for label, before, row_goal in (("warm cache", None, goal),

@@ -58,6 +58,7 @@ void compact_playlist::store(record& entry, std::string_view location, std::stri
     const bool in_folder = !location.empty() && resolved.size() > location.size() &&
                            resolved.compare(resolved.size() - location.size(), location.size(), location) == 0;
     if (in_folder) entry.resolved_folder = folder_number(resolved.substr(0, resolved.size() - location.size()));
+    if (!location.empty() && resolved == location) entry.resolved_folder = same_as_location;
     const std::string_view stored = entry.resolved_folder == stored_whole ? resolved : std::string_view();
     entry.resolved_length = entry.resolved_folder == stored_whole ? length_of(resolved) : 0;
     const std::size_t size = location.size() + fields.size() + stored.size();
@@ -86,6 +87,8 @@ entry_view compact_playlist::view(std::size_t index, std::string& scratch) const
     view.length = entry.length;
     if (entry.resolved_folder == stored_whole) {
         view.resolved = std::string_view(entry.bytes + entry.location_length + entry.fields_length, entry.resolved_length);
+    } else if (entry.resolved_folder == same_as_location) {
+        view.resolved = view.location;
     } else {
         scratch.assign(folders_[entry.resolved_folder]);
         scratch.append(view.location);

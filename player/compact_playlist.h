@@ -3,7 +3,8 @@
 // short texts each, and three heap strings per entry cost more time and memory than reading
 // them. Each entry is one fixed record; its texts lie in large shared blocks; a resolved path
 // that is a playlist's folder and the location as written shares the folder with every other
-// entry of that folder. Nothing is freed per entry.
+// entry of that folder, and one that is the location itself is not stored twice. Nothing is
+// freed per entry.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -65,13 +66,15 @@ public:
 
 private:
     static constexpr uint32_t stored_whole = UINT32_MAX;  // the resolved path follows the fields
+    static constexpr uint32_t same_as_location = UINT32_MAX - 1;  // a URL or a path kept as written
 
     struct record {
         const char* bytes = nullptr;  // the location, then the fields, then a whole resolved path
         uint32_t location_length = 0;
         uint32_t fields_length = 0;
-        // stored_whole: `resolved_length` bytes follow the fields (0: no resolved path); else
-        // the resolved path is folders_[resolved_folder] followed by the whole location.
+        // stored_whole: `resolved_length` bytes follow the fields (0: no resolved path);
+        // same_as_location: the resolved path is the location; else it is
+        // folders_[resolved_folder] followed by the whole location.
         uint32_t resolved_folder = stored_whole;
         uint32_t resolved_length = 0;
         double length = std::numeric_limits<double>::quiet_NaN();

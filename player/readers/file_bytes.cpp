@@ -12,8 +12,11 @@
 #include <fstream>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
 #endif
 
 namespace vantory::player {
@@ -23,6 +26,10 @@ namespace {
 std::string open_problem(int error) {
     return "cannot open: " + std::generic_category().message(error != 0 ? error : EIO);
 }
+
+#if !defined(_WIN32)
+constexpr std::uintptr_t release_step = std::uintptr_t(4) << 20;
+#endif
 
 const char* const too_large = "not read: larger than 1 GiB, the most a playlist may hold";
 
@@ -73,6 +80,25 @@ bool read_to_end(int descriptor, std::string& bytes, std::string& problem) {
 }  // namespace
 
 file_bytes::~file_bytes() = default;
+
+void file_bytes::release_before(const char* position) {
+#if defined(_WIN32)
+    (void)position;
+#else
+    const char* base = read_.data();
+    if (position < base + released_ || position > base + read_.size()) return;
+    // Only whole pages inside the string's own storage: the allocator's bookkeeping lies
+    // outside it, and the string is not read again before it is freed.
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (std::uintptr_t(base + released_) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = std::uintptr_t(position) & ~(page - 1);
+    // A few megabytes at a time, or the rest: a call for every page would cost more than it frees.
+    const bool at_end = position == base + read_.size();
+    if (end <= start || (end - start < release_step && !at_end)) return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    released_ = std::size_t(end - std::uintptr_t(base));
+#endif
+}
 
 #if defined(_WIN32)
 

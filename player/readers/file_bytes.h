@@ -27,9 +27,15 @@ public:
     // The bytes loaded; valid while this object lives.
     std::string_view bytes() const { return bytes_; }
 
+    // Gives the memory of the bytes before `position` (within bytes()) back to the system, a
+    // whole page at a time, where the system allows it: a reader that has read past them
+    // never looks at them again. They read as zeros afterwards.
+    void release_before(const char* position);
+
 private:
     std::string read_;
     std::string_view bytes_;
+    std::size_t released_ = 0;  // bytes before this offset may have been given back
 };
 
 }  // namespace vantory::player

@@ -94,7 +94,7 @@ public:
                 return false;
             }
             open_.push_back({status, name});
-            const bool read = read_playlist(*reader, names_.emplace_back(name), path, file.bytes(), top_report_);
+            const bool read = read_playlist(*reader, names_.emplace_back(name), path, file, top_report_);
             open_.pop_back();
             return read;
         }
@@ -185,7 +185,7 @@ private:
         open_.push_back({status, name});
         const playlist_reader& reader =
             options_.standard_input_reader ? *options_.standard_input_reader : *find_playlist_reader_by_name("M3U");
-        const bool read = read_playlist(reader, name, absolute_clean_path("-"), file.bytes(), top_report_);
+        const bool read = read_playlist(reader, name, absolute_clean_path("-"), file, top_report_);
         open_.pop_back();
         return read;
     }
@@ -225,10 +225,10 @@ private:
         }
     }
 
-    // Reads the playlist `bytes` with `reader`, its messages going to `into`; its entries (and
+    // Reads the playlist `file` with `reader`, its messages going to `into`; its entries (and
     // those of what it includes) are appended, or none when it cannot be read at all.
     bool read_playlist(const playlist_reader& reader, const std::string& name, const std::string& path,
-                       std::string_view bytes, diagnostics& into) {
+                       file_bytes& file, diagnostics& into) {
         const std::size_t first_entry = playlist_.size();
         const std::size_t first_pending = pending_.size();
         const std::string* const outer_name = reading_;
@@ -237,8 +237,9 @@ private:
         reading_ = &name;
         reader_ = &reader;
         report_ = &into;
-        reader_input input{name, path, bytes};
+        reader_input input{name, path, file.bytes()};
         input.may_open_audio = !options_.no_tags;
+        input.file = &file;
         // The reader hands its entries to expect() and add() below.
         const bool read = reader.read_into(input, *this, into);
         reading_ = outer_name;
@@ -320,7 +321,7 @@ private:
         const std::string& name = names_.emplace_back(entry.resolved);
         diagnostics inner;
         open_.push_back({status, name});
-        read_playlist(reader, name, entry.resolved, file.bytes(), inner);
+        read_playlist(reader, name, entry.resolved, file, inner);
         open_.pop_back();
         report_->add_as_warnings(inner);
     }

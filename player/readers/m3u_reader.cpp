@@ -71,6 +71,9 @@ bool read_m3u(const reader_input& input, entry_sink& entries, diagnostics& repor
     line_splitter lines(text);
     std::string_view line;
     while (lines.next(line)) {
+        // What lies before this line is read: the file's copy of it need not stay in memory
+        // while the entries are built.
+        release_read_bytes(input, text, line.data());
         line = trim_space(line);
         if (line.empty()) continue;
         if (line.front() != '#') {

@@ -1,5 +1,7 @@
 #include "player/readers/playlist_reader.h"
 
+#include "player/readers/file_bytes.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -24,6 +26,13 @@ std::string_view decode_playlist_text(const reader_input& input, text_encoding r
     }
     storage = std::move(decoded.text);
     return storage;
+}
+
+void release_read_bytes(const reader_input& input, std::string_view text, const char* position) {
+    if (!input.file || input.bytes.empty()) return;
+    const char* bytes = input.bytes.data();
+    const bool views_file = text.data() >= bytes && text.data() <= bytes + input.bytes.size();
+    input.file->release_before(views_file ? position : bytes + input.bytes.size());
 }
 
 double parse_seconds(std::string_view text) {

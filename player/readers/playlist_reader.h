@@ -19,6 +19,8 @@ struct read_entry {
     std::size_t line = 0;
 };
 
+class file_bytes;
+
 // The playlist a reader is given.
 struct reader_input {
     std::string_view name;   // as the user named it; every message about the file starts with it
@@ -27,6 +29,10 @@ struct reader_input {
     // Whether the reader may open the audio files it names, for what only they can tell (the
     // length of a CUE sheet's last track); false under --no-tags.
     bool may_open_audio = true;
+    // The loaded file `bytes` views, or null: a reader that reads the text once, front to back,
+    // may give back what it has read past while it builds the entries (see
+    // `release_read_bytes`).
+    file_bytes* file = nullptr;
 };
 
 // Where a reader puts the entries it finds, in playlist order.
@@ -65,6 +71,12 @@ struct playlist_reader {
 // `storage` receives the decoded text and the answer views it.
 std::string_view decode_playlist_text(const reader_input& input, text_encoding rule, std::string& storage,
                                       diagnostics& report);
+
+// Gives `input.file`'s memory before `position` back to the system when `text`, the text the
+// reader reads, views that file's bytes; when it is a decoded copy, all of the file's bytes go.
+// Cheap to call for every line: it acts only every few megabytes. The reader must not look
+// before `position` in `text` again.
+void release_read_bytes(const reader_input& input, std::string_view text, const char* position);
 
 // Answers the seconds written in `text`, read without locale (decimals allowed); 0, negative
 // or unreadable answers NaN (unknown).
