@@ -33,7 +33,7 @@ import time
 FOLDER_FILES = 10_000
 
 
-def make_playlist(path, count, folder="http://example.com/music/"):
+def make_playlist(path, count, folder="music/"):
     """Entries are streams by default: their files are nobody's to look at, so the rows measure
     the export rather than one missing-file warning per entry (see `missing_files`)."""
     with open(path, "w", encoding="utf-8") as out:

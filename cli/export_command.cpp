@@ -135,9 +135,10 @@ int export_playlist(const command_line& command) {
                                   : "--stylesheet is not used: " + chosen->shown_name + " writes no HTML page");
     }
 
-    player::diagnostics report;
+    player::diagnostics report(!command.quiet);
     player::load_options options;
     options.no_tags = command.no_tags;
+    options.warnings = !command.quiet;
     options.jobs = command.jobs ? *command.jobs : available_cores();
     options.standard_input_reader = standard_input_reader;
     progress_line progress(stderr, !command.quiet && is_terminal(stderr));

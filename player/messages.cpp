@@ -38,7 +38,8 @@ std::string render_message_line(const std::string& source, const std::string& te
 
 void message_log::add(shown_message message) {
     try {
-        if (echo && (!quiet || message.severity >= message_service::severity_error)) {
+        if (quiet && message.severity < message_service::severity_error) return;
+        if (echo) {
             const std::string line = render_message_line(message.source, message.text) + "\n";
             std::fwrite(line.data(), 1, line.size(), echo);
             std::fflush(echo);

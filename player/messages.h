@@ -24,7 +24,7 @@ inline constexpr int32_t severity_warning = 2;
 struct message_log {
     std::vector<shown_message> messages;
     std::FILE* echo = nullptr;  // where each message is printed as "source: text", or nowhere
-    bool quiet = false;         // echo errors only; everything is still recorded
+    bool quiet = false;         // errors only: other messages are neither echoed nor kept
     bool has_error() const;
     // Records `message` and echoes it (see `echo` and `quiet`); never throws.
     void add(shown_message message);

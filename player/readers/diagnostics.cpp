@@ -14,12 +14,14 @@ std::string joined(std::string_view file, std::string_view message) {
 }  // namespace
 
 void diagnostics::warning(std::string_view file, std::size_t line, std::string_view message) {
+    if (!keep_warnings_) return;
     std::string place(file);
     place.append(":").append(std::to_string(line));
     items_.push_back({diagnostic::kind::warning, joined(place, message)});
 }
 
 void diagnostics::warning(std::string_view file, std::string_view message) {
+    if (!keep_warnings_) return;
     items_.push_back({diagnostic::kind::warning, joined(file, message)});
 }
 
@@ -29,6 +31,7 @@ void diagnostics::error(std::string_view file, std::string_view message) {
 }
 
 void diagnostics::add_as_warnings(const diagnostics& inner) {
+    if (!keep_warnings_) return;
     for (const diagnostic& item : inner.items_) items_.push_back({diagnostic::kind::warning, item.text});
 }
 

@@ -17,6 +17,9 @@ struct diagnostic {
 
 class diagnostics {
 public:
+    // `keep_warnings` false: warnings are dropped as they come (a quiet run); errors are kept.
+    explicit diagnostics(bool keep_warnings = true) : keep_warnings_(keep_warnings) {}
+
     // Records a warning about line `line` (1-based) of `file`.
     void warning(std::string_view file, std::size_t line, std::string_view message);
     // Records a warning about `file` as a whole.
@@ -35,6 +38,7 @@ public:
 private:
     std::vector<diagnostic> items_;
     std::size_t error_count_ = 0;
+    bool keep_warnings_ = true;
 };
 
 }  // namespace vantory::player

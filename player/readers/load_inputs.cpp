@@ -109,7 +109,10 @@ public:
         std::vector<const pending_file*> wanting;
         const pending_file* last_missing = nullptr;
         for (const pending_file& file : pending_) {
-            if (file.from == origin::playlist && !check_playlist_file(file, last_missing)) continue;
+            if (file.from == origin::playlist) {
+                if (!file.read_tags && !options_.warnings) continue;  // looking would only warn
+                if (!check_playlist_file(file, last_missing)) continue;
+            }
             if (file.read_tags) wanting.push_back(&file);
         }
         const std::size_t jobs = std::max<std::size_t>(1, std::min(options_.jobs, wanting.size()));

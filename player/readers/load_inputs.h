@@ -59,6 +59,9 @@ struct load_options {
     // Threads that read audio files (0 counts as 1). Whatever the number, the entries, the
     // warnings and the progress calls are the same as with one.
     std::size_t jobs = 1;
+    // False: nothing is looked at only to warn about it, such as whether a file a playlist
+    // names exists when its tags are not read (a quiet run). The report drops warnings then.
+    bool warnings = true;
     // The reader for the input "-", a playlist on standard input whose relative locations are
     // resolved against the current folder; null means M3U.
     const playlist_reader* standard_input_reader = nullptr;
