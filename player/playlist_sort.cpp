@@ -10,6 +10,7 @@
 namespace vantory::player {
 
 void sort_playlist(compact_playlist& entries, const std::vector<title_format_script>& keys, bool reverse) {
+    if (keys.empty() && !reverse) return;  // the order stays as it is
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     if (keys.empty()) {

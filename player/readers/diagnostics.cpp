@@ -30,6 +30,12 @@ void diagnostics::error(std::string_view file, std::string_view message) {
     ++error_count_;
 }
 
+void diagnostics::add(const diagnostic& item) {
+    if (item.severity == diagnostic::kind::warning && !keep_warnings_) return;
+    items_.push_back(item);
+    if (item.severity == diagnostic::kind::error) ++error_count_;
+}
+
 void diagnostics::add_as_warnings(const diagnostics& inner) {
     if (!keep_warnings_) return;
     for (const diagnostic& item : inner.items_) items_.push_back({diagnostic::kind::warning, item.text});

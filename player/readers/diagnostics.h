@@ -27,6 +27,9 @@ public:
     // Records an error: `file` could not be read at all.
     void error(std::string_view file, std::string_view message);
 
+    // Records `item` as it stands.
+    void add(const diagnostic& item);
+
     // Records everything `inner` recorded, in its order, its errors as warnings: a playlist
     // named inside another that cannot be read costs its own entries, not the whole load.
     void add_as_warnings(const diagnostics& inner);

@@ -1,6 +1,7 @@
 #pragma once
 // The whole of a playlist file in memory, for a reader, read with as few calls as its size allows.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,15 @@ public:
     void release_before(const char* position);
 
 private:
-    std::string read_;
+    // Room for `size` bytes at least, keeping the `size_` read so far; false past the limit
+    // or when memory cannot be had.
+    bool grow(std::size_t size);
+    // Reads from `descriptor` to its end, straight into the storage.
+    bool read_to_end(int descriptor, std::string& problem);
+
+    std::unique_ptr<char[]> storage_;  // not zeroed: every byte shown has been read into it
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
     std::string_view bytes_;
     std::size_t released_ = 0;  // bytes before this offset may have been given back
 };

@@ -109,10 +109,7 @@ public:
         std::vector<const pending_file*> wanting;
         const pending_file* last_missing = nullptr;
         for (const pending_file& file : pending_) {
-            if (file.from == origin::playlist) {
-                if (!file.read_tags && !options_.warnings) continue;  // looking would only warn
-                if (!check_playlist_file(file, last_missing)) continue;
-            }
+            if (file.from == origin::playlist && !check_playlist_file(file, last_missing)) continue;
             if (file.read_tags) wanting.push_back(&file);
         }
         const std::size_t jobs = std::max<std::size_t>(1, std::min(options_.jobs, wanting.size()));
@@ -243,6 +240,7 @@ private:
         reader_input input{name, path, file.bytes()};
         input.may_open_audio = !options_.no_tags;
         input.file = &file;
+        input.jobs = options_.jobs;
         // The reader hands its entries to expect() and add() below.
         const bool read = reader.read_into(input, *this, into);
         reading_ = outer_name;
@@ -276,7 +274,7 @@ private:
             return;
         }
         const bool read_tags = audio && !options_.no_tags && !reader_->entries_are_file_parts;
-        pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, line});
+        if (read_tags || options_.warnings) pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, line});
         playlist_.append(entry);
     }
 

@@ -1,11 +1,14 @@
 // M3U and M3U8: one location per line; `#` lines are directives or comments.
 // A plain path is taken as written, never percent-decoded; a `file:` URL is a URI reference
 // from the playlist's own location, percent-decoded (the rules are in player/location.h).
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "player/readers/artist_title.h"
+#include "player/readers/in_order_pool.h"
 #include "player/readers/playlist_reader.h"
 #include "player/readers/text_lines.h"
 
@@ -57,23 +60,25 @@ struct pending_directives {
     std::string artist;
 };
 
-bool read_m3u(const reader_input& input, entry_sink& entries, diagnostics& report) {
-    const bool utf8_only = input.path.size() >= 5 && equal_no_case(input.path.substr(input.path.size() - 5), ".m3u8");
-    std::string decoded;
-    const std::string_view text = decode_playlist_text(
-        input, utf8_only ? text_encoding::utf8 : text_encoding::utf8_or_windows_1252, decoded, report);
-    const location_base base = playlist_folder_base(input);
-    // Room for the entries is made once, rather than again and again as they come.
-    entries.expect(likely_location_lines(text));
+// The one warning a streaming manifest gets: whether it was given, and as which message.
+struct manifest_warning {
+    bool given = false;
+    std::size_t message = 0;  // its place among the report's messages
+};
 
+// Reads the lines of `text`, which starts at a line start after `lines_before` lines of the
+// playlist and holds no directive that belongs to a location after it. `release`: whether the
+// file's bytes may be given back as the lines are read.
+void read_lines(std::string_view text, std::size_t lines_before, const reader_input& input,
+                const location_base& base, entry_sink& entries, diagnostics& report, manifest_warning& manifest,
+                bool release) {
     pending_directives pending;
-    bool warned_manifest = false;
-    line_splitter lines(text);
+    line_splitter lines(text, lines_before);
     std::string_view line;
     while (lines.next(line)) {
         // What lies before this line is read: the file's copy of it need not stay in memory
         // while the entries are built.
-        release_read_bytes(input, text, line.data());
+        if (release) release_read_bytes(input, text, line.data());
         line = trim_space(line);
         if (line.empty()) continue;
         if (line.front() != '#') {
@@ -100,16 +105,145 @@ bool read_m3u(const reader_input& input, entry_sink& entries, diagnostics& repor
         } else if (starts_with_no_case(line, "#EXTART:")) {
             pending.artist.assign(trim_space(line.substr(8)));
             if (pending.directive_line == 0) pending.directive_line = lines.line_number();
-        } else if (starts_with_no_case(line, "#EXT-X-") && !warned_manifest) {
+        } else if (starts_with_no_case(line, "#EXT-X-") && !manifest.given) {
+            manifest = {true, report.items().size()};
             report.warning(input.name, lines.line_number(),
                            "#EXT-X- directive: this is a streaming manifest, not a playlist; "
                            "its segments are read as entries");
-            warned_manifest = true;
         }
     }
     if (pending.directive_line != 0) {
         report.warning(input.name, pending.directive_line, "directives ignored: no location follows them");
     }
+}
+
+// A playlist larger than this is read in parts of about this size, on several threads.
+constexpr std::size_t part_size = std::size_t(1) << 20;
+
+// A run of whole lines of the text, and the number of lines before it.
+struct text_part {
+    std::string_view text;
+    std::size_t lines_before = 0;
+};
+
+// Answers the line breaks in `text` as line_splitter counts them: LF, CR LF, or a lone CR.
+std::size_t count_line_breaks(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
+        if (!found) break;
+        ++count;
+        at = std::size_t(static_cast<const char*>(found) - text.data()) + 1;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        const void* found = std::memchr(text.data() + at, '\r', text.size() - at);
+        if (!found) break;
+        at = std::size_t(static_cast<const char*>(found) - text.data()) + 1;
+        if (at == text.size() || text[at] != '\n') ++count;
+    }
+    return count;
+}
+
+// Splits `text` into parts of about `part_size` bytes, each ending just after the LF of a
+// location line, so that no directive is cut off from the location it belongs to.
+std::vector<text_part> split_into_parts(std::string_view text) {
+    std::vector<text_part> parts;
+    std::size_t start = 0;
+    std::size_t lines_before = 0;
+    for (std::size_t from = part_size; from < text.size();) {
+        const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
+        if (!found) break;
+        const std::size_t line_feed = std::size_t(static_cast<const char*>(found) - text.data());
+        from = line_feed + 1;
+        std::size_t line_end = line_feed;
+        if (line_end > start && text[line_end - 1] == '\r') --line_end;
+        std::size_t line_start = line_end;
+        while (line_start > start && text[line_start - 1] != '\n' && text[line_start - 1] != '\r') --line_start;
+        const std::string_view line = trim_space(text.substr(line_start, line_end - line_start));
+        if (line.empty() || line.front() == '#' || from == text.size()) continue;
+        const text_part part{text.substr(start, from - start), lines_before};
+        parts.push_back(part);
+        lines_before += count_line_breaks(part.text);
+        start = from;
+        from = start + part_size;
+    }
+    parts.push_back({text.substr(start), lines_before});
+    return parts;
+}
+
+// What one part gave: its entries, and its messages with the number of entries before each.
+class part_result final : public entry_sink {
+public:
+    void expect(std::size_t) override {}
+    void add(playlist_entry&& entry, std::size_t line) override {
+        entries.push_back({{std::move(entry), line}, report.items().size()});
+    }
+
+    struct placed_entry {
+        read_entry read;
+        std::size_t messages_before;
+    };
+    std::vector<placed_entry> entries;
+    diagnostics report;
+    manifest_warning manifest;
+};
+
+// Reads the parts of a large playlist on `input.jobs` threads, and hands their entries and
+// messages on in playlist order, as reading it from front to back would.
+void read_parts(const std::vector<text_part>& parts, std::string_view text, const reader_input& input,
+                const location_base& base, entry_sink& entries, diagnostics& report) {
+    const std::size_t jobs = std::min(input.jobs, parts.size());
+    std::vector<part_result> results(jobs * 2);
+    bool warned_manifest = false;
+    const auto work = [&](std::size_t index) {
+        part_result& result = results[index % results.size()];
+        result = part_result();
+        read_lines(parts[index].text, parts[index].lines_before, input, base, result, result.report,
+                   result.manifest, false);
+    };
+    const auto apply = [&](std::size_t index) {
+        part_result& result = results[index % results.size()];
+        const std::vector<diagnostic>& messages = result.report.items();
+        std::size_t next_message = 0;
+        const auto give_messages_until = [&](std::size_t end) {
+            for (; next_message < end; ++next_message) {
+                // A streaming manifest is warned about once in the whole file.
+                const bool manifest = result.manifest.given && result.manifest.message == next_message;
+                if (manifest && warned_manifest) continue;
+                warned_manifest = warned_manifest || manifest;
+                report.add(messages[next_message]);
+            }
+        };
+        for (part_result::placed_entry& placed : result.entries) {
+            give_messages_until(placed.messages_before);
+            entries.add(std::move(placed.read.entry), placed.read.line);
+        }
+        give_messages_until(messages.size());
+        result = part_result();
+        const std::string_view part = parts[index].text;
+        release_read_bytes(input, text, part.data() + part.size());
+    };
+    run_in_order(parts.size(), jobs, results.size(), work, apply);
+}
+
+bool read_m3u(const reader_input& input, entry_sink& entries, diagnostics& report) {
+    const bool utf8_only = input.path.size() >= 5 && equal_no_case(input.path.substr(input.path.size() - 5), ".m3u8");
+    std::string decoded;
+    const std::string_view text = decode_playlist_text(
+        input, utf8_only ? text_encoding::utf8 : text_encoding::utf8_or_windows_1252, decoded, report);
+    const location_base base = playlist_folder_base(input);
+    // Room for the entries is made once, rather than again and again as they come.
+    entries.expect(likely_location_lines(text));
+
+    if (input.jobs > 1 && text.size() > 2 * part_size) {
+        const std::vector<text_part> parts = split_into_parts(text);
+        if (parts.size() > 1) {
+            read_parts(parts, text, input, base, entries, report);
+            return true;
+        }
+    }
+    manifest_warning manifest;
+    read_lines(text, 0, input, base, entries, report, manifest, true);
     return true;
 }
 

@@ -33,6 +33,9 @@ struct reader_input {
     // may give back what it has read past while it builds the entries (see
     // `release_read_bytes`).
     file_bytes* file = nullptr;
+    // Threads the reader may use for a large file; whatever the number, it gives the same
+    // entries and messages in the same order.
+    std::size_t jobs = 1;
 };
 
 // Where a reader puts the entries it finds, in playlist order.

@@ -7,7 +7,7 @@ namespace vantory::player {
 bool line_splitter::next(std::string_view& line) {
     if (done_) return false;
     // A text that ends in a line break has no empty line after it.
-    if (position_ == text_.size() && line_number_ > 0) {
+    if (position_ == text_.size() && position_ > 0) {
         done_ = true;
         return false;
     }

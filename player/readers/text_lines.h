@@ -11,7 +11,10 @@ namespace vantory::player {
 // The text must outlive the splitter and the lines it answers.
 class line_splitter {
 public:
-    explicit line_splitter(std::string_view text) : text_(text), line_feed_(find_line_feed(0)) {}
+    // `lines_before`: the number of lines before `text` when it is a part of a larger text, so
+    // that line numbers count from the start of that text.
+    explicit line_splitter(std::string_view text, std::size_t lines_before = 0)
+        : text_(text), line_feed_(find_line_feed(0)), line_number_(lines_before) {}
 
     // Answers false past the last line; otherwise stores the next line, without its end, in
     // `line`.
