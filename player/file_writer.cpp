@@ -30,6 +30,11 @@ namespace {
 
 std::atomic<unsigned> temporary_counter{0};
 
+#if defined(__linux__)
+// How much is written before the disk is asked to start on it.
+constexpr std::uint64_t writeback_step = std::uint64_t(8) << 20;
+#endif
+
 // A short name of its own, whatever the target's name: a target name of NAME_MAX bytes still
 // leaves room for it, and the process id keeps processes apart.
 fs::path next_temporary_name(const fs::path& folder) {
@@ -190,7 +195,17 @@ bool file_writer::write(const char* data, size_t length) {
         }
         data += taken;
         length -= size_t(taken);
+        written_ += std::uint64_t(taken);
     }
+#if defined(__linux__)
+    // The disk starts on what is written while the rest is made, so that the sync before the
+    // new file is put in place has little left to wait for.
+    if (!in_place_ && written_ - writeback_started_ >= writeback_step) {
+        (void)::sync_file_range(descriptor_, off_t(writeback_started_), off_t(written_ - writeback_started_),
+                                SYNC_FILE_RANGE_WRITE);
+        writeback_started_ = written_;
+    }
+#endif
     return true;
 }
 

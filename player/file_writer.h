@@ -10,6 +10,7 @@
 // its owner and group. A target that exists and is not a regular file (a device, a pipe,
 // standard output through /proc/self/fd) is written in place and never renamed over.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -60,6 +61,8 @@ private:
     std::filesystem::path target_;    // the final target, links followed
     std::filesystem::path temporary_; // the new file's name; empty while it has none
     int temporary_slot_ = -1;         // its slot in the signal handlers' table
+    std::uint64_t written_ = 0;            // bytes written to the new file
+    std::uint64_t writeback_started_ = 0;  // bytes the disk has been asked to take so far
     write_failure failure_;
 };
 
