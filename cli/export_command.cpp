@@ -153,7 +153,7 @@ int export_playlist(const command_line& command) {
     }
     player::sort_playlist(entries, sort_keys, command.reverse);
 
-    player::use_title_formatting(player.host().playlist(), display_format);
+    player::use_title_formatting(player.host().playlist(), display_format, options.jobs);
     player.host().playlist().observed.log_calls = false;
     dialog_state& dialog = player.dialog();
     dialog.output = command.output;

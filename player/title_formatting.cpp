@@ -1,11 +1,17 @@
 #include "player/title_formatting.h"
 
+#include "player/formatting_ahead.h"
+
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 
 namespace vantory::player {
 
 namespace {
+
+// Playlists shorter than this are formatted on the calling thread: threads would cost more.
+constexpr std::size_t min_entries_ahead = 16384;
 
 // Compiled scripts by their text; formatting a whole playlist compiles each spec once.
 class script_cache {
@@ -23,6 +29,7 @@ public:
     }
 
     std::string resolved_path;  // the resolved path of the entry being formatted, when joined
+    std::unique_ptr<formatting_ahead> ahead;  // the entries being formatted on other threads
 
 private:
     title_format_script display_format_;
@@ -33,12 +40,25 @@ private:
 
 }  // namespace
 
-void use_title_formatting(playlist_host_service& playlist, const title_format_script& display_format) {
+void use_title_formatting(playlist_host_service& playlist, const title_format_script& display_format,
+                          std::size_t jobs) {
     auto cache = std::make_shared<script_cache>(display_format);
-    playlist.formatter = [cache](const compact_playlist& entries, int32_t index, const char* spec, std::string& out) {
+    playlist.formatter = [cache, jobs](const compact_playlist& entries, int32_t index, const char* spec,
+                                       std::string& out) {
+        const title_format_script& script = cache->find(spec);
+        if (cache->ahead) {
+            if (cache->ahead->take(entries, script, size_t(index), out)) return true;
+            cache->ahead.reset();
+        }
+        // An export starts at the first entry: a long playlist is then formatted ahead of it.
+        if (index == 0 && jobs > 1 && entries.size() >= min_entries_ahead) {
+            cache->ahead = std::make_unique<formatting_ahead>(entries, script, jobs);
+            if (cache->ahead->take(entries, script, 0, out)) return true;
+            cache->ahead.reset();
+        }
         const title_format_context context{entries.view(size_t(index), cache->resolved_path), index + 1,
                                            int32_t(entries.size())};
-        cache->find(spec).evaluate(context, out);
+        script.evaluate(context, out);
         return true;
     };
 }

@@ -219,7 +219,8 @@ void read_parts(const std::vector<text_part>& parts, std::string_view text, cons
             entries.add(std::move(placed.read.entry), placed.read.line);
         }
         give_messages_until(messages.size());
-        result = part_result();
+        // The slot is emptied by the thread that works on it next, not here: freeing a part's
+        // texts would hold up the calling thread, through which every entry passes.
         const std::string_view part = parts[index].text;
         release_read_bytes(input, text, part.data() + part.size());
     };

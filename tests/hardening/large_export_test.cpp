@@ -156,7 +156,7 @@ TEST_F(large_export_test, a_playlist_loaded_on_many_threads_exports_as_one_loade
         host.playlist().entries.clear();
         ASSERT_TRUE(player::load_inputs({(folder / "list.m3u8").string()}, options, host.playlist().entries, report));
         ASSERT_EQ(host.playlist().entries.size(), size_t(entry_count));
-        player::use_title_formatting(host.playlist(), player::compile_title_format(player::default_display_format));
+        player::use_title_formatting(host.playlist(), player::compile_title_format(player::default_display_format), jobs);
         std::string both;
         for (const char* format : {"HTML", "Plain Text"}) both += export_with(format);
         exports.push_back(both);
