@@ -8,16 +8,17 @@ Rows (the goal beside each):
   - HTML export of 10^6 entries against the same minimal program
   - peak memory of the Plain Text export of 10^6 entries
   - the time per entry at 10^6 against that at 10^4, for both formats
-  - for comparison, no goal: the 10^6 Plain Text export of local files that are missing, each
-    warned about (the warnings are kept in memory even under -q)
+  - for comparison, no goal: the same 10^6 Plain Text export without -q, each missing file
+    warned about (standard error goes to /dev/null)
   - a folder of 10,000 tagged FLAC files, all cores against one (`taskset -c 0`), warm cache
   - the same cold: before every run, each file's cached pages are dropped with
     posix_fadvise(POSIX_FADV_DONTNEED) (only the benchmark's own files; nothing system-wide)
 
-The playlists' entries are http streams, so that nothing on disk is looked at; every export runs
-with -q, as the missing-file warnings of the comparison row would fill the pipe. The outputs of
-the reference program and of the command are compared byte for byte, and so are
-the folder exports on all cores and on one; a difference stops the run.
+The playlists name local files that do not exist, in 100 folders. Every export runs with
+--no-tags and all but the comparison row's with -q: such a run neither looks at those files nor
+keeps a warning for each, and the reference program does not look at them either. The outputs of the reference program and
+of the command are compared byte for byte, and so are the folder exports on all cores and on
+one; a difference stops the run.
 
 Usage: bench/vantory_export_benchmark.py [BIN]   (BIN: the folder with `vantory` and
        `vantory_export_reference`; default build/bench/bin)
@@ -33,25 +34,25 @@ import time
 FOLDER_FILES = 10_000
 
 
-def make_playlist(path, count, folder="music/"):
-    """Entries are streams by default: their files are nobody's to look at, so the rows measure
-    the export rather than one missing-file warning per entry (see `missing_files`)."""
+def make_playlist(path, count):
     with open(path, "w", encoding="utf-8") as out:
         out.write("#EXTM3U\n")
         for i in range(count):
             seconds = 60 + (i * 37) % 540
             out.write(f"#EXTINF:{seconds},Artist {i % 997} - Title number {i} & more <live>\n")
-            out.write(f"{folder}{i % 100}/track {i}.flac\n")
+            out.write(f"music/{i % 100}/track {i}.flac\n")
 
 
-def run(command, stdout=subprocess.DEVNULL):
-    """Answers (seconds, peak resident kilobytes) of one run of `command`."""
+def run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE):
+    """Answers (seconds, peak resident kilobytes) of one run of `command`. Its standard error is
+    read only once it has ended: a command that writes much there needs stderr=DEVNULL."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=stdout, stderr=subprocess.PIPE)
+    process = subprocess.Popen(command, stdout=stdout, stderr=stderr)
     _, status, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(command)}: {process.stderr.read().decode(errors='replace')}")
+        told = process.stderr.read().decode(errors="replace") if process.stderr else ""
+        sys.exit(f"failed: {' '.join(command)}: {told}")
     return elapsed, usage.ru_maxrss
 
 
@@ -187,12 +188,11 @@ def main():
             print_row(f"{name}: time per entry at 10^6 / at 10^4", (rows[name][0] / 10**6) / (small / 10**4), 1.3,
                       f"{rows[name][0] * 1e6 / 10**6:.2f} us / {small * 1e6 / 10**4:.2f} us")
 
-        missing_list = os.path.join(work, "missing-files.m3u8")
-        make_playlist(missing_list, 10**6, "music/")
-        ours = os.path.join(work, "missing.txt")
-        seconds, peak = best_of(1, [vantory, "export", "-q", "--format", "Plain Text", "--no-tags", "-o", ours,
-                                    missing_list])
-        print_row("Plain Text, 10^6 missing local files: peak memory (MiB)", peak / 1024, None, f"{seconds:.3f} s")
+        ours = os.path.join(work, "warned.txt")
+        seconds, peak = run([vantory, "export", "--format", "Plain Text", "--no-tags", "-o", ours, lists[10**6]],
+                            stderr=subprocess.DEVNULL)
+        print_row("Plain Text, 10^6, each missing file warned: peak memory (MiB)", peak / 1024, None,
+                  f"{seconds:.3f} s")
 
         folder = os.path.join(work, "tagged")
         paths = make_tagged_folder(folder, FOLDER_FILES)
