@@ -118,7 +118,7 @@ void read_lines(std::string_view text, std::size_t lines_before, const reader_in
 }
 
 // A playlist larger than this is read in parts of about this size, on several threads.
-constexpr std::size_t part_size = std::size_t(1) << 20;
+constexpr std::size_t part_size = std::size_t(1) << 18;
 
 // A run of whole lines of the text, and the number of lines before it.
 struct text_part {
