@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "player/varint.h"
+
 namespace vantory::player {
 
 namespace {
@@ -14,10 +16,6 @@ constexpr std::size_t largest_block_size = std::size_t(1) << 20;
 // Past this many folders, resolved paths are stored whole: sharing no longer pays.
 constexpr std::size_t most_folders = std::size_t(1) << 16;
 
-uint32_t length_of(std::string_view text) {
-    if (text.size() >= UINT32_MAX) throw std::length_error("playlist text too long");
-    return uint32_t(text.size());
-}
 }  // namespace
 
 char* compact_playlist::storage(std::size_t size) {
@@ -38,42 +36,66 @@ char* compact_playlist::storage(std::size_t size) {
     return taken;
 }
 
-uint32_t compact_playlist::folder_number(std::string_view folder) {
-    if (last_folder_ != stored_whole && folders_[last_folder_] == folder) return last_folder_;
+uint64_t compact_playlist::folder_code(std::string_view folder) {
+    if (last_folder_code_ != resolved_whole && folders_[last_folder_code_ - first_folder] == folder) {
+        return last_folder_code_;
+    }
     const auto known = folder_numbers_.find(folder);
-    if (known != folder_numbers_.end()) return last_folder_ = known->second;
-    if (folders_.size() >= most_folders) return stored_whole;
+    if (known != folder_numbers_.end()) return last_folder_code_ = first_folder + known->second;
+    if (folders_.size() >= most_folders) return resolved_whole;
     folders_.emplace_back(folder);
     const auto number = uint32_t(folders_.size() - 1);
     folder_numbers_.emplace(folders_.back(), number);
-    return last_folder_ = number;
+    return last_folder_code_ = first_folder + number;
 }
 
-void compact_playlist::store(record& entry, std::string_view location, std::string_view fields,
-                             std::string_view resolved) {
-    entry.location_length = length_of(location);
-    entry.fields_length = length_of(fields);
-    entry.resolved_folder = stored_whole;
-    // A relative location resolves to its playlist's folder and itself: the folder is shared.
-    const bool in_folder = !location.empty() && resolved.size() > location.size() &&
-                           resolved.compare(resolved.size() - location.size(), location.size(), location) == 0;
-    if (in_folder) entry.resolved_folder = folder_number(resolved.substr(0, resolved.size() - location.size()));
-    if (!location.empty() && resolved == location) entry.resolved_folder = same_as_location;
-    const std::string_view stored = entry.resolved_folder == stored_whole ? resolved : std::string_view();
-    entry.resolved_length = entry.resolved_folder == stored_whole ? length_of(resolved) : 0;
-    const std::size_t size = location.size() + fields.size() + stored.size();
-    char* bytes = size > 0 ? storage(size) : nullptr;
-    if (!location.empty()) std::memcpy(bytes, location.data(), location.size());
-    if (!fields.empty()) std::memcpy(bytes + location.size(), fields.data(), fields.size());
-    if (!stored.empty()) std::memcpy(bytes + location.size() + fields.size(), stored.data(), stored.size());
-    entry.bytes = bytes;
+compact_playlist::entry_parts compact_playlist::parts_of(const record& entry) {
+    entry_parts parts;
+    if (!entry.bytes) return parts;
+    const char* at = entry.bytes;
+    const auto location_length = std::size_t(read_varint(at));
+    parts.resolved = read_varint(at);
+    const auto fields_length = std::size_t(read_varint(at));
+    const auto whole_length = parts.resolved == resolved_whole ? std::size_t(read_varint(at)) : 0;
+    parts.location = std::string_view(at, location_length);
+    parts.fields = std::string_view(at + location_length, fields_length);
+    parts.whole_resolved = std::string_view(at + location_length + fields_length, whole_length);
+    return parts;
+}
+
+const char* compact_playlist::store(const entry_parts& parts) {
+    const bool whole = parts.resolved == resolved_whole;
+    if (whole && parts.location.empty() && parts.fields.empty() && parts.whole_resolved.empty()) return nullptr;
+    const std::size_t header = varint_size(parts.location.size()) + varint_size(parts.resolved) +
+                               varint_size(parts.fields.size()) + (whole ? varint_size(parts.whole_resolved.size()) : 0);
+    char* const bytes = storage(header + parts.location.size() + parts.fields.size() + parts.whole_resolved.size());
+    char* out = write_varint(bytes, parts.location.size());
+    out = write_varint(out, parts.resolved);
+    out = write_varint(out, parts.fields.size());
+    if (whole) out = write_varint(out, parts.whole_resolved.size());
+    for (const std::string_view text : {parts.location, parts.fields, parts.whole_resolved}) {
+        if (!text.empty()) std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    }
+    return bytes;
 }
 
 void compact_playlist::append(const playlist_entry& entry) {
     if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
+    const std::string_view location = entry.location;
+    const std::string_view resolved = entry.resolved;
+    entry_parts parts;
+    parts.location = location;
+    parts.fields = fields_.encode(entry.fields);
+    // A relative location resolves to its playlist's folder and itself: the folder is shared.
+    const bool in_folder = !location.empty() && resolved.size() > location.size() &&
+                           resolved.compare(resolved.size() - location.size(), location.size(), location) == 0;
+    if (in_folder) parts.resolved = folder_code(resolved.substr(0, resolved.size() - location.size()));
+    if (!location.empty() && resolved == location) parts.resolved = resolved_is_location;
+    if (parts.resolved == resolved_whole) parts.whole_resolved = resolved;
     record added;
     added.length = entry.length;
-    store(added, entry.location, entry.fields.packed(), entry.resolved);
+    added.bytes = store(parts);
     records_.push_back(added);
 }
 
@@ -81,35 +103,32 @@ void compact_playlist::append_empty(std::size_t count) { records_.resize(records
 
 entry_view compact_playlist::view(std::size_t index, std::string& scratch) const {
     const record& entry = records_[index];
+    const entry_parts parts = parts_of(entry);
     entry_view view;
-    view.location = std::string_view(entry.bytes, entry.location_length);
-    view.fields = std::string_view(entry.bytes + entry.location_length, entry.fields_length);
+    view.location = parts.location;
+    view.fields = parts.fields;
+    view.compact = &fields_;
     view.length = entry.length;
-    if (entry.resolved_folder == stored_whole) {
-        view.resolved = std::string_view(entry.bytes + entry.location_length + entry.fields_length, entry.resolved_length);
-    } else if (entry.resolved_folder == same_as_location) {
+    if (parts.resolved == resolved_whole) {
+        view.resolved = parts.whole_resolved;
+    } else if (parts.resolved == resolved_is_location) {
         view.resolved = view.location;
     } else {
-        scratch.assign(folders_[entry.resolved_folder]);
+        scratch.assign(folders_[parts.resolved - first_folder]);
         scratch.append(view.location);
         view.resolved = scratch;
     }
     return view;
 }
 
-std::string_view compact_playlist::location(std::size_t index) const {
-    return std::string_view(records_[index].bytes, records_[index].location_length);
-}
+std::string_view compact_playlist::location(std::size_t index) const { return parts_of(records_[index]).location; }
 
 std::string compact_playlist::resolved(std::size_t index) const {
     std::string scratch;
     return std::string(view(index, scratch).resolved);
 }
 
-field_list compact_playlist::fields(std::size_t index) const {
-    const record& entry = records_[index];
-    return field_list::from_packed(std::string_view(entry.bytes + entry.location_length, entry.fields_length));
-}
+field_list compact_playlist::fields(std::size_t index) const { return fields_.decode(parts_of(records_[index]).fields); }
 
 playlist_entry compact_playlist::entry(std::size_t index) const {
     std::string scratch;
@@ -117,25 +136,18 @@ playlist_entry compact_playlist::entry(std::size_t index) const {
     playlist_entry copy;
     copy.location.assign(view.location);
     copy.resolved.assign(view.resolved);
-    copy.fields = field_list::from_packed(view.fields);
+    copy.fields = fields_.decode(view.fields);
     copy.length = view.length;
     return copy;
 }
 
 void compact_playlist::set_fields(std::size_t index, const field_list& fields) {
-    record& entry = records_[index];
     // The location and a whole resolved path move along to the new bytes; the old ones stay
-    // unused. Only this record and the blocks change.
-    const std::string_view packed = fields.packed();
-    const uint32_t fields_length = length_of(packed);
-    const std::size_t whole = entry.resolved_folder == stored_whole ? entry.resolved_length : 0;
-    const std::size_t size = entry.location_length + packed.size() + whole;
-    char* bytes = size > 0 ? storage(size) : nullptr;
-    if (entry.location_length > 0) std::memcpy(bytes, entry.bytes, entry.location_length);
-    if (!packed.empty()) std::memcpy(bytes + entry.location_length, packed.data(), packed.size());
-    if (whole > 0) std::memcpy(bytes + entry.location_length + packed.size(), entry.bytes + entry.location_length + entry.fields_length, whole);
-    entry.bytes = bytes;
-    entry.fields_length = fields_length;
+    // unused. Only this record, the blocks and the names not numbered yet change.
+    record& entry = records_[index];
+    entry_parts parts = parts_of(entry);
+    parts.fields = fields_.encode(fields);
+    entry.bytes = store(parts);
 }
 
 void compact_playlist::set_field(std::size_t index, std::string_view name, std::string_view value) {

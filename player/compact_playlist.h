@@ -1,10 +1,11 @@
 #pragma once
 // The player's playlist, kept compact: a playlist holds up to millions of entries of a few
 // short texts each, and three heap strings per entry cost more time and memory than reading
-// them. Each entry is one fixed record; its texts lie in large shared blocks; a resolved path
-// that is a playlist's folder and the location as written shares the folder with every other
-// entry of that folder, and one that is the location itself is not stored twice. Nothing is
-// freed per entry.
+// them. Each entry is one 16-byte record; its texts lie in large shared blocks, their lengths
+// in a few bytes before them; its fields name their names by number (compact_fields); a
+// resolved path that is a playlist's folder and the location as written shares the folder
+// with every other entry of that folder, and one that is the location itself is not stored
+// twice. Nothing is freed per entry.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "player/compact_fields.h"
 #include "player/entry_view.h"
 #include "player/field_list.h"
 #include "player/playlist_entry.h"
@@ -50,8 +52,9 @@ public:
 
     void set_length(std::size_t index, double length) { records_[index].length = length; }
     // Replaces the fields of entry `index` (the old bytes stay unused in their block). Changes
-    // nothing but that entry and the blocks: other entries may be read meanwhile on other
-    // threads, through view(), location() and resolved().
+    // nothing but that entry, the blocks and the field names not numbered yet: other entries
+    // may be read meanwhile on other threads, through view() (its fields too), location() and
+    // resolved().
     void set_fields(std::size_t index, const field_list& fields);
     void set_field(std::size_t index, std::string_view name, std::string_view value);
 
@@ -65,26 +68,37 @@ public:
     void clear();
 
 private:
-    static constexpr uint32_t stored_whole = UINT32_MAX;  // the resolved path follows the fields
-    static constexpr uint32_t same_as_location = UINT32_MAX - 1;  // a URL or a path kept as written
+    // An entry's bytes begin with three varints: the location's length, where the resolved path
+    // is (resolved_whole, resolved_is_location, or first_folder + n for folders_[n] followed by
+    // the location) and the fields' length; a fourth, the resolved path's length, follows when
+    // it is kept whole. Then come the location, the fields (compact_fields' form) and a resolved
+    // path kept whole.
+    static constexpr uint64_t resolved_whole = 0;  // a resolved path length 0 is none
+    static constexpr uint64_t resolved_is_location = 1;
+    static constexpr uint64_t first_folder = 2;
 
     struct record {
-        const char* bytes = nullptr;  // the location, then the fields, then a whole resolved path
-        uint32_t location_length = 0;
-        uint32_t fields_length = 0;
-        // stored_whole: `resolved_length` bytes follow the fields (0: no resolved path);
-        // same_as_location: the resolved path is the location; else it is
-        // folders_[resolved_folder] followed by the whole location.
-        uint32_t resolved_folder = stored_whole;
-        uint32_t resolved_length = 0;
+        const char* bytes = nullptr;  // null: no location, fields or resolved path
         double length = std::numeric_limits<double>::quiet_NaN();
     };
+    static_assert(sizeof(record) == 16, "a record per entry: keep it small");
+
+    // An entry's bytes, taken apart.
+    struct entry_parts {
+        std::string_view location;
+        uint64_t resolved = resolved_whole;
+        std::string_view fields;
+        std::string_view whole_resolved;
+    };
+    static entry_parts parts_of(const record& entry);
 
     // Room for `size` bytes that stay where they are until the playlist is cleared.
     char* storage(std::size_t size);
-    // The folder number of `folder`, adding it when new; stored_whole when too many are known.
-    uint32_t folder_number(std::string_view folder);
-    void store(record& entry, std::string_view location, std::string_view fields, std::string_view resolved);
+    // Where a resolved path `folder` + location is: the folder's number, adding it when new,
+    // plus first_folder; resolved_whole when too many folders are known.
+    uint64_t folder_code(std::string_view folder);
+    // Writes an entry's bytes (see record) into the blocks; null when all of it is empty.
+    const char* store(const entry_parts& parts);
 
     std::vector<record> records_;
     std::vector<std::unique_ptr<char[]>> blocks_;
@@ -93,7 +107,8 @@ private:
     std::size_t block_size_ = 0;
     std::deque<std::string> folders_;  // a deque: growing it never moves a text the map views
     std::unordered_map<std::string_view, uint32_t> folder_numbers_;  // views folders_' texts
-    uint32_t last_folder_ = stored_whole;
+    uint64_t last_folder_code_ = resolved_whole;
+    compact_fields fields_;  // the names of the entries' fields
 };
 
 }  // namespace vantory::player

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "player/compact_fields.h"
 #include "player/field_list.h"
 #include "player/playlist_entry.h"
 
@@ -15,7 +16,8 @@ namespace vantory::player {
 struct entry_view {
     std::string_view location;  // as the playlist wrote it
     std::string_view resolved;  // absolute clean path or URL; empty when there is none
-    std::string_view fields;    // packed as field_list::packed() packs them
+    std::string_view fields;    // packed as field_list::packed() packs them, or as `compact` does
+    const compact_fields* compact = nullptr;  // set when `fields` is a compact playlist's form
     double length = std::numeric_limits<double>::quiet_NaN();
 
     entry_view() = default;
@@ -23,7 +25,7 @@ struct entry_view {
         : location(entry.location), resolved(entry.resolved), fields(entry.fields.packed()), length(entry.length) {}
 
     std::optional<std::string_view> find_field(std::string_view lower_name) const {
-        return field_list::find_in(fields, lower_name);
+        return compact ? compact->find(fields, lower_name) : field_list::find_in(fields, lower_name);
     }
     bool has_known_length() const { return std::isfinite(length) && length > 0; }
 };

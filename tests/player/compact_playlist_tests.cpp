@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/compact_playlist.h"
@@ -120,6 +121,53 @@ TEST(compact_playlist, changes_touch_only_their_entry) {
     expect_same(playlist_entry(), playlist, 4);
     playlist.clear();
     EXPECT_TRUE(playlist.empty());
+}
+
+// The playlist numbers at most 255 field names; the names past those are kept in the entries.
+TEST(compact_playlist, more_field_names_than_it_numbers_read_back_the_same) {
+    compact_playlist playlist;
+    std::vector<playlist_entry> entries;
+    for (std::size_t index = 0; index < 600; ++index) {
+        field_list fields{{"name " + std::to_string(index), "value " + std::to_string(index)},
+                          {"name " + std::to_string(index / 2), std::string(index, 'v')},
+                          {"title", "T"}};
+        entries.push_back(make_entry("a/" + std::to_string(index), "/b/a/" + std::to_string(index), fields, 1.0));
+        playlist.append(entries.back());
+    }
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+    for (std::size_t index = 0; index < entries.size(); index += 7) {
+        entries[index].fields.set("name new " + std::to_string(index), "new");
+        playlist.set_fields(index, entries[index].fields);
+    }
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+}
+
+// Tags are given to entries on one thread while others read other entries (a race shows
+// under ThreadSanitizer).
+TEST(compact_playlist, fields_change_while_other_entries_are_read) {
+    const std::vector<playlist_entry> entries = varied_entries(400);
+    compact_playlist playlist;
+    for (const playlist_entry& entry : entries) playlist.append(entry);
+    std::thread reader([&] {
+        std::string scratch;
+        for (int round = 0; round < 20; ++round) {
+            for (std::size_t index = 1; index < entries.size(); index += 2) {
+                const entry_view view = playlist.view(index, scratch);
+                EXPECT_EQ(view.location, entries[index].location);
+                EXPECT_EQ(view.find_field("title"), entries[index].find_field("title"));
+            }
+        }
+    });
+    for (std::size_t index = 0; index < entries.size(); index += 2) {
+        field_list fields = playlist.fields(index);
+        fields.set("tag " + std::to_string(index % 300), "new");
+        playlist.set_fields(index, fields);
+    }
+    reader.join();
+    std::string scratch;
+    for (std::size_t index = 0; index < entries.size(); index += 2) {
+        EXPECT_EQ(playlist.view(index, scratch).find_field("tag " + std::to_string(index % 300)), "new");
+    }
 }
 
 }  // namespace
