@@ -95,7 +95,9 @@ std::size_t output_line_list::next_shared_block_size() {
 
 char* output_line_list::new_block(std::size_t size) {
     try {
-        blocks_.reserve(blocks_.size() + 1);
+        // Room for many more at once: a list grown one block at a time leaves a trail of freed
+        // lists between the blocks that nothing of the run fits in.
+        if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 16);
     } catch (...) {
         count_allocation_failure();
         return nullptr;
