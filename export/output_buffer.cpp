@@ -6,7 +6,9 @@
 namespace vantory {
 
 namespace {
-constexpr std::size_t first_capacity = std::size_t(1) << 16;
+// A chunk and a line past it fit from the start: grown from small, the buffer would end at
+// twice a chunk, with the smaller ones it outgrew left free between the run's lines.
+constexpr std::size_t first_capacity = output_buffer::chunk_size + (std::size_t(1) << 16);
 constexpr int64_t max_text_length = std::numeric_limits<int32_t>::max() - 1;
 // The most one write is given: the file's operation takes a signed 32-bit count.
 constexpr std::size_t largest_write = std::size_t(1) << 30;
