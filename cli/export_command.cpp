@@ -152,6 +152,7 @@ int export_playlist(const command_line& command) {
         return player.finish(failed);
     }
     player::sort_playlist(entries, sort_keys, command.reverse);
+    release_free_memory();
 
     player::use_title_formatting(player.host().playlist(), display_format, options.jobs);
     player.host().playlist().observed.log_calls = false;

@@ -2,6 +2,10 @@
 
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -14,6 +18,12 @@
 #endif
 
 namespace vantory::cli {
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
 
 #if defined(_WIN32)
 

@@ -20,6 +20,10 @@ bool is_terminal(std::FILE* stream);
 // least 1.
 std::size_t available_cores();
 
+// Gives the memory the allocator holds free back to the system, where it can: what the threads
+// of a load used and no longer need is then not carried through the export.
+void release_free_memory();
+
 // Makes standard output carry bytes unchanged (no line-end translation).
 void use_binary_standard_output();
 

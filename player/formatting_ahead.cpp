@@ -7,7 +7,7 @@ namespace vantory::player {
 
 namespace {
 // Entries formatted in one go by one thread: enough that the threads rarely meet at the lock.
-constexpr std::size_t block_entries = 2048;
+constexpr std::size_t block_entries = 1024;
 }  // namespace
 
 formatting_ahead::formatting_ahead(const compact_playlist& entries, const title_format_script& script,
