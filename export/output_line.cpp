@@ -125,14 +125,20 @@ string_buffer& output_line_list::start_line() noexcept {
     return next_;
 }
 
-bool output_line_list::keep_line(const line_measure& measured) noexcept {
+output_line output_line_list::line_at(const char* text) {
+    output_line line;
+    line.text = text;
+    const std::size_t length = std::strlen(text);
+    line.length = uint32_t(length) & 0x7FFFFFFFu;  // below 2^31: the mask only tells the compiler
+    const line_measure measured = measure_line(text, int32_t(length));
+    line.has_color_code = measured.has_color_code ? 1 : 0;
+    line.width = measured.width;
+    return line;
+}
+
+bool output_line_list::keep_line() noexcept {
     try {
-        output_line line;
-        line.text = next_.get_text();
-        line.length = uint32_t(next_.length_) & 0x7FFFFFFFu;  // never negative: the mask only tells the compiler
-        line.has_color_code = measured.has_color_code ? 1 : 0;
-        line.width = measured.width;
-        lines_.push_back(line);
+        lines_.push_back(next_.get_text());
     } catch (...) {
         count_allocation_failure();
         return false;
@@ -153,7 +159,7 @@ bool output_line_list::append(const char* text, int32_t length) noexcept {
     const uint32_t before = allocation_failures();
     line.set(text, length);
     if (allocation_failures() != before) return false;
-    return keep_line(measure_line(line.get_text(), line.get_length()));
+    return keep_line();
 }
 
 bool output_line_list::reserve(std::size_t count) noexcept {
@@ -182,7 +188,7 @@ void output_line_list::clear() noexcept {
 }
 
 std::size_t output_line_list::held_bytes() const {
-    return lines_.capacity() * sizeof(output_line) + blocks_.capacity() * sizeof(char*) + block_bytes_;
+    return lines_.capacity() * sizeof(const char*) + blocks_.capacity() * sizeof(char*) + block_bytes_;
 }
 
 }  // namespace vantory

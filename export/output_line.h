@@ -10,7 +10,7 @@
 
 namespace vantory {
 
-// One line: the entry as the host formatted it, and what measuring it found.
+// One line: the entry as the host formatted it, and what measuring it finds.
 struct output_line {
     const char* text = "";  // NUL-terminated, in the list's blocks; valid until the list is cleared
     uint32_t length : 31;
@@ -50,10 +50,29 @@ private:
     bool own_block_ = false;  // `text_` is a block of its own rather than the end of a shared one
 };
 
-// The run's lines, in playlist order. Texts live in shared blocks, records in one array: a
-// line costs its text, its NUL and 16 bytes. Empty whenever no run is in progress.
+// The run's lines, in playlist order. Texts live in shared blocks and the list keeps one
+// pointer per line: a line costs its text, its NUL and 8 bytes. Its length and measure are
+// found again when it is read, which costs less than keeping them for a million lines. A text
+// holds no NUL (a string_buffer's text ends at its first), so its NUL tells its length.
+// Empty whenever no run is in progress.
 class output_line_list {
 public:
+    // Walks the lines in order; each step measures its line.
+    class const_iterator {
+    public:
+        explicit const_iterator(const char* const* at) : at_(at) {}
+        output_line operator*() const { return line_at(*at_); }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        const char* const* at_;
+    };
+
     output_line_list() = default;
     output_line_list(const output_line_list&) = delete;
     output_line_list& operator=(const output_line_list&) = delete;
@@ -61,9 +80,8 @@ public:
 
     // Empties the text of the next line and answers it, for the host to format into.
     string_buffer& start_line() noexcept;
-    // Keeps the text of `start_line` as the next line, as `measured`; answers false when memory
-    // cannot be had.
-    bool keep_line(const line_measure& measured) noexcept;
+    // Keeps the text of `start_line` as the next line; answers false when memory cannot be had.
+    bool keep_line() noexcept;
     // Appends a line holding a copy of `length` bytes of `text`, measured; answers false when
     // memory cannot be had.
     bool append(const char* text, int32_t length) noexcept;
@@ -74,15 +92,17 @@ public:
 
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
-    const output_line& operator[](std::size_t index) const { return lines_[index]; }
-    std::vector<output_line>::const_iterator begin() const { return lines_.begin(); }
-    std::vector<output_line>::const_iterator end() const { return lines_.end(); }
+    output_line operator[](std::size_t index) const { return line_at(lines_[index]); }
+    const_iterator begin() const { return const_iterator(lines_.data()); }
+    const_iterator end() const { return const_iterator(lines_.data() + lines_.size()); }
 
     // Bytes held for the lines: records, blocks and block list (for the memory benchmark).
     std::size_t held_bytes() const;
 
 private:
     friend class line_being_formatted;
+    // The line whose text is `text`, measured.
+    static output_line line_at(const char* text);
     // Answers a new block of `size` bytes, listed for `clear` to give back; null when memory
     // cannot be had (counted).
     char* new_block(std::size_t size);
@@ -93,7 +113,7 @@ private:
     // playlist holds little.
     std::size_t next_shared_block_size();
 
-    std::vector<output_line> lines_;
+    std::vector<const char*> lines_;
     std::vector<char*> blocks_;
     std::size_t block_bytes_ = 0;  // the bytes of all blocks
     char* block_free_ = nullptr;   // the unused end of the last shared block
