@@ -128,20 +128,13 @@ struct text_part {
 
 // Answers the line breaks in `text` as line_splitter counts them: LF, CR LF, or a lone CR.
 std::size_t count_line_breaks(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
-        if (!found) break;
-        ++count;
-        at = std::size_t(static_cast<const char*>(found) - text.data()) + 1;
+    const auto line_feeds = std::size_t(std::count(text.begin(), text.end(), '\n'));
+    if (text.find('\r') == std::string_view::npos) return line_feeds;
+    std::size_t lone_returns = 0;
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
+        if (at + 1 == text.size() || text[at + 1] != '\n') ++lone_returns;
     }
-    for (std::size_t at = 0; at < text.size();) {
-        const void* found = std::memchr(text.data() + at, '\r', text.size() - at);
-        if (!found) break;
-        at = std::size_t(static_cast<const char*>(found) - text.data()) + 1;
-        if (at == text.size() || text[at] != '\n') ++count;
-    }
-    return count;
+    return line_feeds + lone_returns;
 }
 
 // Splits `text` into parts of about `part_size` bytes, each ending just after the LF of a
