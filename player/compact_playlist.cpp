@@ -37,7 +37,7 @@ char* compact_playlist::storage(std::size_t size) {
 }
 
 uint64_t compact_playlist::folder_code(std::string_view folder) {
-    if (last_folder_code_ != resolved_whole && folders_[last_folder_code_ - first_folder] == folder) {
+    if (last_folder_code_ != resolved_whole && folders_[std::size_t(last_folder_code_ - first_folder)] == folder) {
         return last_folder_code_;
     }
     const auto known = folder_numbers_.find(folder);
@@ -114,7 +114,7 @@ entry_view compact_playlist::view(std::size_t index, std::string& scratch) const
     } else if (parts.resolved == resolved_is_location) {
         view.resolved = view.location;
     } else {
-        scratch.assign(folders_[parts.resolved - first_folder]);
+        scratch.assign(folders_[std::size_t(parts.resolved - first_folder)]);
         scratch.append(view.location);
         view.resolved = scratch;
     }
