@@ -13,7 +13,7 @@ namespace {
 // text too large for a quarter of a block gets a block of its own.
 constexpr std::size_t first_block_size = std::size_t(1) << 12;
 constexpr std::size_t largest_block_size = std::size_t(1) << 20;
-// Past this many folders, resolved paths are stored whole: sharing no longer pays.
+// Past this many folders, locations and resolved paths are stored whole: sharing no longer pays.
 constexpr std::size_t most_folders = std::size_t(1) << 16;
 
 }  // namespace
@@ -36,23 +36,26 @@ char* compact_playlist::storage(std::size_t size) {
     return taken;
 }
 
-uint64_t compact_playlist::folder_code(std::string_view folder) {
-    if (last_folder_code_ != resolved_whole && folders_[std::size_t(last_folder_code_ - first_folder)] == folder) {
-        return last_folder_code_;
-    }
+uint64_t compact_playlist::folder_code(std::string_view folder, uint64_t& last_code) {
+    if (last_code >= first_folder && folder_of(last_code) == folder) return last_code;
     const auto known = folder_numbers_.find(folder);
-    if (known != folder_numbers_.end()) return last_folder_code_ = first_folder + known->second;
-    if (folders_.size() >= most_folders) return resolved_whole;
+    if (known != folder_numbers_.end()) return last_code = first_folder + known->second;
+    if (folders_.size() >= most_folders) return 0;
     folders_.emplace_back(folder);
     const auto number = uint32_t(folders_.size() - 1);
     folder_numbers_.emplace(folders_.back(), number);
-    return last_folder_code_ = first_folder + number;
+    return last_code = first_folder + number;
+}
+
+std::string_view compact_playlist::folder_of(uint64_t code) const {
+    return code >= first_folder ? std::string_view(folders_[std::size_t(code - first_folder)]) : std::string_view();
 }
 
 compact_playlist::entry_parts compact_playlist::parts_of(const record& entry) {
     entry_parts parts;
     if (!entry.bytes) return parts;
     const char* at = entry.bytes;
+    parts.location_folder = read_varint(at);
     const auto location_length = std::size_t(read_varint(at));
     parts.resolved = read_varint(at);
     const auto fields_length = std::size_t(read_varint(at));
@@ -65,11 +68,16 @@ compact_playlist::entry_parts compact_playlist::parts_of(const record& entry) {
 
 const char* compact_playlist::store(const entry_parts& parts) {
     const bool whole = parts.resolved == resolved_whole;
-    if (whole && parts.location.empty() && parts.fields.empty() && parts.whole_resolved.empty()) return nullptr;
-    const std::size_t header = varint_size(parts.location.size()) + varint_size(parts.resolved) +
-                               varint_size(parts.fields.size()) + (whole ? varint_size(parts.whole_resolved.size()) : 0);
+    if (parts.location_folder == location_whole && whole && parts.location.empty() && parts.fields.empty() &&
+        parts.whole_resolved.empty()) {
+        return nullptr;
+    }
+    const std::size_t header = varint_size(parts.location_folder) + varint_size(parts.location.size()) +
+                               varint_size(parts.resolved) + varint_size(parts.fields.size()) +
+                               (whole ? varint_size(parts.whole_resolved.size()) : 0);
     char* const bytes = storage(header + parts.location.size() + parts.fields.size() + parts.whole_resolved.size());
-    char* out = write_varint(bytes, parts.location.size());
+    char* out = write_varint(bytes, parts.location_folder);
+    out = write_varint(out, parts.location.size());
     out = write_varint(out, parts.resolved);
     out = write_varint(out, parts.fields.size());
     if (whole) out = write_varint(out, parts.whole_resolved.size());
@@ -86,11 +94,20 @@ void compact_playlist::append(const playlist_entry& entry) {
     const std::string_view resolved = entry.resolved;
     entry_parts parts;
     parts.location = location;
+    // The location's folder part, up to its last separator, is shared with the other entries
+    // written in that folder.
+    const std::size_t folder_end = location.find_last_of("/\\");
+    if (folder_end != std::string_view::npos) {
+        parts.location_folder = folder_code(location.substr(0, folder_end + 1), last_location_folder_);
+        if (parts.location_folder != location_whole) parts.location = location.substr(folder_end + 1);
+    }
     parts.fields = fields_.encode(entry.fields);
     // A relative location resolves to its playlist's folder and itself: the folder is shared.
     const bool in_folder = !location.empty() && resolved.size() > location.size() &&
                            resolved.compare(resolved.size() - location.size(), location.size(), location) == 0;
-    if (in_folder) parts.resolved = folder_code(resolved.substr(0, resolved.size() - location.size()));
+    if (in_folder) {
+        parts.resolved = folder_code(resolved.substr(0, resolved.size() - location.size()), last_resolved_folder_);
+    }
     if (!location.empty() && resolved == location) parts.resolved = resolved_is_location;
     if (parts.resolved == resolved_whole) parts.whole_resolved = resolved;
     record added;
@@ -109,19 +126,31 @@ entry_view compact_playlist::view(std::size_t index, std::string& scratch) const
     view.fields = parts.fields;
     view.compact = &fields_;
     view.length = entry.length;
-    if (parts.resolved == resolved_whole) {
-        view.resolved = parts.whole_resolved;
-    } else if (parts.resolved == resolved_is_location) {
-        view.resolved = view.location;
-    } else {
-        scratch.assign(folders_[std::size_t(parts.resolved - first_folder)]);
-        scratch.append(view.location);
+    // A location or resolved path in parts is joined in one text: the resolved path's folder,
+    // then the location's folder and the rest of the location.
+    const std::string_view resolved_folder = folder_of(parts.resolved);
+    const std::string_view location_folder = folder_of(parts.location_folder);
+    if (!resolved_folder.empty() || !location_folder.empty()) {
+        scratch.assign(resolved_folder).append(location_folder).append(parts.location);
+        view.location = std::string_view(scratch).substr(resolved_folder.size());
         view.resolved = scratch;
     }
+    if (parts.resolved == resolved_whole) view.resolved = parts.whole_resolved;
+    if (parts.resolved == resolved_is_location) view.resolved = view.location;
     return view;
 }
 
-std::string_view compact_playlist::location(std::size_t index) const { return parts_of(records_[index]).location; }
+std::string_view compact_playlist::location(std::size_t index, std::string& scratch) const {
+    const entry_parts parts = parts_of(records_[index]);
+    if (parts.location_folder == location_whole) return parts.location;
+    scratch.assign(folder_of(parts.location_folder)).append(parts.location);
+    return scratch;
+}
+
+std::string_view compact_playlist::location(std::size_t index) const {
+    thread_local std::string scratch;
+    return location(index, scratch);
+}
 
 std::string compact_playlist::resolved(std::size_t index) const {
     std::string scratch;

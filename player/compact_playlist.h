@@ -2,10 +2,11 @@
 // The player's playlist, kept compact: a playlist holds up to millions of entries of a few
 // short texts each, and three heap strings per entry cost more time and memory than reading
 // them. Each entry is one 16-byte record; its texts lie in large shared blocks, their lengths
-// in a few bytes before them; its fields name their names by number (compact_fields); a
-// resolved path that is a playlist's folder and the location as written shares the folder
-// with every other entry of that folder, and one that is the location itself is not stored
-// twice. Nothing is freed per entry.
+// in a few bytes before them; its fields name their names by number (compact_fields). Folders
+// are shared: a location as written keeps only what follows its folder part ("music/12/"), and
+// a resolved path that is a playlist's folder and the location shares that folder with every
+// other entry of it; one that is the location itself is not stored twice. Nothing is freed
+// per entry.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -40,9 +41,14 @@ public:
     // Appends `count` entries without location, fields or length.
     void append_empty(std::size_t count);
 
-    // Entry `index` (below size()); a resolved path split in two is joined in `scratch`, which
-    // the view may then point into.
+    // Entry `index` (below size()); a location or resolved path kept in parts is joined in
+    // `scratch`, which the view may then point into.
     entry_view view(std::size_t index, std::string& scratch) const;
+    // The location of entry `index` as written; one kept in parts is joined in `scratch`, which
+    // the answer may then view.
+    std::string_view location(std::size_t index, std::string& scratch) const;
+    // The same, joined in a scratch of the calling thread's own: the answer is valid until the
+    // thread calls this again or the playlist changes.
     std::string_view location(std::size_t index) const;
     std::string resolved(std::size_t index) const;
     double length(std::size_t index) const { return records_[index].length; }
@@ -68,11 +74,13 @@ public:
     void clear();
 
 private:
-    // An entry's bytes begin with three varints: the location's length, where the resolved path
-    // is (resolved_whole, resolved_is_location, or first_folder + n for folders_[n] followed by
-    // the location) and the fields' length; a fourth, the resolved path's length, follows when
-    // it is kept whole. Then come the location, the fields (compact_fields' form) and a resolved
-    // path kept whole.
+    // An entry's bytes begin with four varints: how the location begins (location_whole, or
+    // first_folder + n for folders_[n] followed by the rest of it), the length of the location
+    // or its rest, where the resolved path is (resolved_whole, resolved_is_location, or
+    // first_folder + n for folders_[n] followed by the location) and the fields' length; a
+    // fifth, the resolved path's length, follows when it is kept whole. Then come the location
+    // or its rest, the fields (compact_fields' form) and a resolved path kept whole.
+    static constexpr uint64_t location_whole = 0;
     static constexpr uint64_t resolved_whole = 0;  // a resolved path length 0 is none
     static constexpr uint64_t resolved_is_location = 1;
     static constexpr uint64_t first_folder = 2;
@@ -85,7 +93,8 @@ private:
 
     // An entry's bytes, taken apart.
     struct entry_parts {
-        std::string_view location;
+        uint64_t location_folder = location_whole;
+        std::string_view location;  // the location, or what follows its folder
         uint64_t resolved = resolved_whole;
         std::string_view fields;
         std::string_view whole_resolved;
@@ -94,9 +103,12 @@ private:
 
     // Room for `size` bytes that stay where they are until the playlist is cleared.
     char* storage(std::size_t size);
-    // Where a resolved path `folder` + location is: the folder's number, adding it when new,
-    // plus first_folder; resolved_whole when too many folders are known.
-    uint64_t folder_code(std::string_view folder);
+    // The code of a text that begins with `folder`: the folder's number, adding it when new,
+    // plus first_folder; 0 (location_whole, resolved_whole) when too many folders are known.
+    // `last_code` is the code this answered last for texts of the same kind.
+    uint64_t folder_code(std::string_view folder, uint64_t& last_code);
+    // The folder that a code from folder_code() stands for; empty for a code below first_folder.
+    std::string_view folder_of(uint64_t code) const;
     // Writes an entry's bytes (see record) into the blocks; null when all of it is empty.
     const char* store(const entry_parts& parts);
 
@@ -107,7 +119,8 @@ private:
     std::size_t block_size_ = 0;
     std::deque<std::string> folders_;  // a deque: growing it never moves a text the map views
     std::unordered_map<std::string_view, uint32_t> folder_numbers_;  // views folders_' texts
-    uint64_t last_folder_code_ = resolved_whole;
+    uint64_t last_location_folder_ = location_whole;
+    uint64_t last_resolved_folder_ = resolved_whole;
     compact_fields fields_;  // the names of the entries' fields
 };
 

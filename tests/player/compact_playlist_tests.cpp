@@ -31,6 +31,8 @@ void expect_same(const playlist_entry& expected, const compact_playlist& playlis
     const entry_view view = playlist.view(index, scratch);
     EXPECT_EQ(view.location, expected.location) << index;
     EXPECT_EQ(view.resolved, expected.resolved) << index;
+    std::string location_scratch;
+    EXPECT_EQ(playlist.location(index, location_scratch), expected.location) << index;
     EXPECT_EQ(playlist.location(index), expected.location) << index;
     EXPECT_EQ(playlist.resolved(index), expected.resolved) << index;
     for (const auto& [name, value] : expected.fields) EXPECT_EQ(view.find_field(name), value) << index;
@@ -43,7 +45,7 @@ std::vector<playlist_entry> varied_entries(std::size_t count) {
     for (std::size_t index = 0; index < count; ++index) {
         const std::string number = std::to_string(index);
         const std::string folder = "/music/list " + std::to_string(index % 7) + "/";
-        switch (index % 6) {
+        switch (index % 9) {
             case 0:  // relative: the playlist's folder, then the location
                 entries.push_back(make_entry("disc/" + number + ".flac", folder + "disc/" + number + ".flac",
                                              {{"artist", "Artist " + number}, {"title", "Title"}}, double(index)));
@@ -67,6 +69,15 @@ std::vector<playlist_entry> varied_entries(std::size_t count) {
                                              {{"comment", long_text}}, 9.0));
                 break;
             }
+            case 6:  // a file name alone, in the playlist's folder
+                entries.push_back(make_entry(number + ".wav", folder + number + ".wav", {{"title", "Here"}}, 2.0));
+                break;
+            case 7:  // written with backslashes: the resolved path ends otherwise
+                entries.push_back(make_entry("disc\\" + number + ".wma", folder + "disc/" + number + ".wma", {}, 4.0));
+                break;
+            case 8:  // a folder alone
+                entries.push_back(make_entry("disc/" + number + "/", folder + "disc/" + number, {}, std::nan("")));
+                break;
         }
     }
     return entries;
@@ -138,6 +149,19 @@ TEST(compact_playlist, more_field_names_than_it_numbers_read_back_the_same) {
     for (std::size_t index = 0; index < entries.size(); index += 7) {
         entries[index].fields.set("name new " + std::to_string(index), "new");
         playlist.set_fields(index, entries[index].fields);
+    }
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+}
+
+// The playlist shares at most 65536 folders: a location in a folder past those is kept whole,
+// while the folders already shared stay shared.
+TEST(compact_playlist, more_folders_than_it_shares_read_back_the_same) {
+    compact_playlist playlist;
+    std::vector<playlist_entry> entries;
+    for (std::size_t index = 0; index < 80000; ++index) {
+        const std::string folder = "f" + std::to_string(index % 16 == 0 ? index % 32 : index) + "/";
+        entries.push_back(make_entry(folder + "a.flac", "/lists/" + folder + "a.flac", {}, 1.0));
+        playlist.append(entries.back());
     }
     for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
 }
