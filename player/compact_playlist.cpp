@@ -147,9 +147,9 @@ std::string_view compact_playlist::location(std::size_t index, std::string& scra
     return scratch;
 }
 
-std::string_view compact_playlist::location(std::size_t index) const {
-    thread_local std::string scratch;
-    return location(index, scratch);
+std::string compact_playlist::location(std::size_t index) const {
+    std::string scratch;
+    return std::string(location(index, scratch));
 }
 
 std::string compact_playlist::resolved(std::size_t index) const {

@@ -47,9 +47,8 @@ public:
     // The location of entry `index` as written; one kept in parts is joined in `scratch`, which
     // the answer may then view.
     std::string_view location(std::size_t index, std::string& scratch) const;
-    // The same, joined in a scratch of the calling thread's own: the answer is valid until the
-    // thread calls this again or the playlist changes.
-    std::string_view location(std::size_t index) const;
+    // The same, as a text of its own.
+    std::string location(std::size_t index) const;
     std::string resolved(std::size_t index) const;
     double length(std::size_t index) const { return records_[index].length; }
     field_list fields(std::size_t index) const;

@@ -364,7 +364,7 @@ private:
     // as missing: the tracks of one CUE sheet FILE are warned about once.
     bool check_playlist_file(const pending_file& file, const pending_file*& last_missing) {
         const std::string resolved = playlist_.resolved(file.index);
-        const std::string_view location = playlist_.location(file.index);
+        const std::string location = playlist_.location(file.index);
         const std::size_t last_separator = resolved.rfind('/');
         path_status status;
         if (last_separator != std::string::npos &&
@@ -414,7 +414,7 @@ private:
 
     // Gives the entry of `file` what reading its file gave, or says why it gave nothing.
     void apply_tags(const pending_file& file, bool read, const std::string& problem, const audio_tags& tags) {
-        const std::string_view location = playlist_.location(file.index);
+        const std::string location = playlist_.location(file.index);
         if (!read) {
             switch (file.from) {
             case origin::command_line:
