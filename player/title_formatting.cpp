@@ -2,6 +2,7 @@
 
 #include "player/formatting_ahead.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -12,6 +13,9 @@ namespace {
 
 // Playlists shorter than this are formatted on the calling thread: threads would cost more.
 constexpr std::size_t min_entries_ahead = 16384;
+// A few threads keep well ahead of an export, which takes each text in turn on one thread;
+// more would only wait for room, and wake each other, for nothing.
+constexpr std::size_t max_threads_ahead = 4;
 
 // Compiled scripts by their text; formatting a whole playlist compiles each spec once.
 class script_cache {
@@ -52,7 +56,7 @@ void use_title_formatting(playlist_host_service& playlist, const title_format_sc
         }
         // An export starts at the first entry: a long playlist is then formatted ahead of it.
         if (index == 0 && jobs > 1 && entries.size() >= min_entries_ahead) {
-            cache->ahead = std::make_unique<formatting_ahead>(entries, script, jobs);
+            cache->ahead = std::make_unique<formatting_ahead>(entries, script, std::min(jobs, max_threads_ahead));
             if (cache->ahead->take(entries, script, 0, out)) return true;
             cache->ahead.reset();
         }
