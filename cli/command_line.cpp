@@ -134,7 +134,7 @@ void add_export_options(CLI::App& command, command_line& into) {
     // Read as text: CLI11 would take "0016" for an octal number.
     command.add_option_function<std::string>(
                "--jobs", [&into](const std::string& text) { into.jobs = read_job_count(text); },
-               wrapped("read audio files and large playlists, and format long ones, on N threads "
+               wrapped("read audio files and large playlists, and format long ones, on up to N threads "
                        "(default: every core this process may use; the output is the same), e.g. --jobs 1"))
         ->option_text("N")
         ->check(CLI::Validator(
