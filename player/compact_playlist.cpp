@@ -96,10 +96,12 @@ void compact_playlist::append(const playlist_entry& entry) {
     parts.location = location;
     // The location's folder part, up to its last separator, is shared with the other entries
     // written in that folder.
-    const std::size_t folder_end = location.find_last_of("/\\");
-    if (folder_end != std::string_view::npos) {
-        parts.location_folder = folder_code(location.substr(0, folder_end + 1), last_location_folder_);
-        if (parts.location_folder != location_whole) parts.location = location.substr(folder_end + 1);
+    // (A loop of its own: find_last_of looks each byte up in its set of two, a call apiece.)
+    std::size_t folder_end = location.size();
+    while (folder_end > 0 && location[folder_end - 1] != '/' && location[folder_end - 1] != '\\') --folder_end;
+    if (folder_end > 0) {
+        parts.location_folder = folder_code(location.substr(0, folder_end), last_location_folder_);
+        if (parts.location_folder != location_whole) parts.location = location.substr(folder_end);
     }
     parts.fields = fields_.encode(entry.fields);
     // A relative location resolves to its playlist's folder and itself: the folder is shared.

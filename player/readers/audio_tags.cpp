@@ -128,10 +128,13 @@ void set_positive(audio_tags& tags, std::string_view name, long long value) {
 bool audio_files_supported() { return true; }
 
 bool has_audio_suffix(std::string_view path) {
-    for (const std::string& suffix : audio_suffixes()) {
-        if (path.size() > suffix.size() && equal_no_case(path.substr(path.size() - suffix.size()), suffix)) {
-            return true;
-        }
+    // Every suffix is a dot and a few letters or digits: only the path's last dot can begin
+    // one, and a playlist asks this of every entry.
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view suffix = path.substr(dot);
+    for (const std::string& known : audio_suffixes()) {
+        if (equal_no_case(suffix, known)) return true;
     }
     return false;
 }

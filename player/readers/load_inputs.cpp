@@ -27,18 +27,6 @@ bool audio_suffix_wanted(std::string_view path) { return has_audio_suffix(path);
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// Replaces C0 controls, U+FFFE and U+FFFF in the values of `fields` by spaces.
-void clean_fields(field_list& fields) {
-    bool dirty = false;
-    fields.for_each([&](std::string_view, std::string_view value) { dirty = dirty || has_control_characters(value); });
-    if (!dirty) return;
-    std::vector<std::pair<std::string, std::string>> cleaned;
-    fields.for_each([&](std::string_view name, std::string_view value) {
-        if (has_control_characters(value)) cleaned.emplace_back(name, field_text(value));
-    });
-    for (const auto& [name, value] : cleaned) fields.set(name, value);
-}
-
 // Where an entry whose file is looked at after reading came from.
 enum class origin : std::uint8_t { command_line, folder, playlist };
 
@@ -256,7 +244,6 @@ private:
     void expect(std::size_t count) override { make_room(count); }
 
     void add(playlist_entry&& entry, std::size_t line) override {
-        clean_fields(entry.fields);
         const std::string& resolved = entry.resolved;
         if (!is_local_path(resolved)) {
             playlist_.append(entry);

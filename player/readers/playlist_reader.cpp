@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace vantory::player {
 
@@ -58,6 +60,22 @@ location_base playlist_folder_base(const reader_input& input) {
     return base;
 }
 
+namespace {
+
+// Replaces C0 controls, U+FFFE and U+FFFF in the values of `fields` by spaces.
+void clean_fields(field_list& fields) {
+    bool dirty = false;
+    fields.for_each([&](std::string_view, std::string_view value) { dirty = dirty || has_control_characters(value); });
+    if (!dirty) return;
+    std::vector<std::pair<std::string, std::string>> cleaned;
+    fields.for_each([&](std::string_view name, std::string_view value) {
+        if (has_control_characters(value)) cleaned.emplace_back(name, field_text(value));
+    });
+    for (const auto& [name, value] : cleaned) fields.set(name, value);
+}
+
+}  // namespace
+
 bool add_entry(std::string_view written, const location_base& base, playlist_entry&& entry,
                const reader_input& input, std::size_t line, entry_sink& entries, diagnostics& report) {
     resolved_location place = resolve_location(written, base);
@@ -67,6 +85,9 @@ bool add_entry(std::string_view written, const location_base& base, playlist_ent
     }
     entry.location.assign(written);
     entry.resolved = std::move(place.resolved);
+    // Here rather than where the entry is kept: a large playlist's parts are read on threads
+    // of their own, while every entry is kept by one.
+    clean_fields(entry.fields);
     entries.add(std::move(entry), line);
     return true;
 }

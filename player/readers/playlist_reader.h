@@ -88,8 +88,9 @@ double parse_seconds(std::string_view text);
 // Answers the base for relative locations in `input`: the playlist's own folder.
 location_base playlist_folder_base(const reader_input& input);
 
-// Resolves `written` (trimmed) against `base` into `entry` and gives it to `entries`; when it
-// cannot be used, records a warning for line `line` instead and answers false.
+// Resolves `written` (trimmed) against `base` into `entry` and gives it to `entries`, with C0
+// controls, U+FFFE and U+FFFF in its fields' values replaced by spaces; when it cannot be used,
+// records a warning for line `line` instead and answers false.
 bool add_entry(std::string_view written, const location_base& base, playlist_entry&& entry,
                const reader_input& input, std::size_t line, entry_sink& entries, diagnostics& report);
 
