@@ -1,18 +1,6 @@
 #include "player/compact_fields.h"
 
-#include <cstring>
-
-#include "player/varint.h"
-
 namespace vantory::player {
-
-namespace {
-char* write_with_length(char* out, std::string_view text) {
-    out = write_varint(out, text.size());
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-}  // namespace
 
 template <typename Visitor>
 void compact_fields::visit_fields(std::string_view compact, Visitor&& visit) const {
@@ -45,23 +33,7 @@ uint8_t compact_fields::number_of(std::string_view name) {
 }
 
 std::string_view compact_fields::encode(const field_list& fields) {
-    // Sized first, then written in place: appending piece by piece cost more than the rest of
-    // keeping an entry. Both passes number the names alike: a number, once given, stays.
-    std::size_t size = 0;
-    fields.for_each([this, &size](std::string_view name, std::string_view value) {
-        const uint8_t number = number_of(name);
-        size += 1 + varint_size(value.size()) + value.size();
-        if (number == 0) size += varint_size(name.size()) + name.size();
-    });
-    encoded_.resize(size);
-    char* out = encoded_.data();
-    fields.for_each([this, &out](std::string_view name, std::string_view value) {
-        const uint8_t number = number_of(name);
-        *out++ = char(number);
-        if (number == 0) out = write_with_length(out, name);
-        out = write_with_length(out, value);
-    });
-    return encoded_;
+    return encode_with(fields, encoded_, [this](std::string_view name) { return number_of(name); });
 }
 
 field_list compact_fields::decode(std::string_view compact) const {

@@ -9,11 +9,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "player/field_list.h"
+#include "player/varint.h"
 
 namespace vantory::player {
 
@@ -22,6 +24,13 @@ public:
     // Answers `fields` in the compact form, numbering the names not numbered yet. The view is
     // valid until the next call.
     std::string_view encode(const field_list& fields);
+    // The same in `out`, each name numbered by `number(name)`: the numbers this table gives
+    // (number() below), perhaps remembered by a thread that asks for them seldom.
+    template <class Number>
+    static std::string_view encode_with(const field_list& fields, std::string& out, Number&& number);
+    // The number of `name`, numbering it when new; 0 when the table is full. Once given, a
+    // number keeps its name.
+    uint8_t number(std::string_view name) { return number_of(name); }
     // The fields `compact` holds (what encode() answered).
     field_list decode(std::string_view compact) const;
     // Answers the value named `name` in `compact`, or nothing when there is none. May run on
@@ -41,5 +50,30 @@ private:
     std::size_t named_ = 0;                           // the numbers given: 1 to named_
     std::string encoded_;                             // what encode() answered last
 };
+
+template <class Number>
+std::string_view compact_fields::encode_with(const field_list& fields, std::string& out, Number&& number) {
+    // Sized first, then written in place: appending piece by piece cost more than the rest of
+    // keeping an entry. Both passes number the names alike: a number, once given, stays.
+    std::size_t size = 0;
+    fields.for_each([&number, &size](std::string_view name, std::string_view value) {
+        size += 1 + varint_size(value.size()) + value.size();
+        if (number(name) == 0) size += varint_size(name.size()) + name.size();
+    });
+    out.resize(size);
+    char* at = out.data();
+    const auto write_with_length = [&at](std::string_view text) {
+        at = write_varint(at, text.size());
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    fields.for_each([&number, &at, &write_with_length](std::string_view name, std::string_view value) {
+        const uint8_t numbered = number(name);
+        *at++ = char(numbered);
+        if (numbered == 0) write_with_length(name);
+        write_with_length(value);
+    });
+    return out;
+}
 
 }  // namespace vantory::player

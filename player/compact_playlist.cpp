@@ -66,56 +66,135 @@ compact_playlist::entry_parts compact_playlist::parts_of(const record& entry) {
     return parts;
 }
 
-const char* compact_playlist::store(const entry_parts& parts) {
+std::size_t compact_playlist::stored_size(const entry_parts& parts) {
     const bool whole = parts.resolved == resolved_whole;
     if (parts.location_folder == location_whole && whole && parts.location.empty() && parts.fields.empty() &&
         parts.whole_resolved.empty()) {
-        return nullptr;
+        return 0;
     }
-    const std::size_t header = varint_size(parts.location_folder) + varint_size(parts.location.size()) +
-                               varint_size(parts.resolved) + varint_size(parts.fields.size()) +
-                               (whole ? varint_size(parts.whole_resolved.size()) : 0);
-    char* const bytes = storage(header + parts.location.size() + parts.fields.size() + parts.whole_resolved.size());
-    char* out = write_varint(bytes, parts.location_folder);
+    return varint_size(parts.location_folder) + varint_size(parts.location.size()) + varint_size(parts.resolved) +
+           varint_size(parts.fields.size()) + (whole ? varint_size(parts.whole_resolved.size()) : 0) +
+           parts.location.size() + parts.fields.size() + parts.whole_resolved.size();
+}
+
+void compact_playlist::write_parts(const entry_parts& parts, char* out) {
+    out = write_varint(out, parts.location_folder);
     out = write_varint(out, parts.location.size());
     out = write_varint(out, parts.resolved);
     out = write_varint(out, parts.fields.size());
-    if (whole) out = write_varint(out, parts.whole_resolved.size());
+    if (parts.resolved == resolved_whole) out = write_varint(out, parts.whole_resolved.size());
     for (const std::string_view text : {parts.location, parts.fields, parts.whole_resolved}) {
         if (!text.empty()) std::memcpy(out, text.data(), text.size());
         out += text.size();
     }
+}
+
+const char* compact_playlist::store(const entry_parts& parts) {
+    const std::size_t size = stored_size(parts);
+    if (size == 0) return nullptr;
+    char* const bytes = storage(size);
+    write_parts(parts, bytes);
     return bytes;
 }
 
-void compact_playlist::append(const playlist_entry& entry) {
-    if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
+template <class FolderCode, class Encode>
+compact_playlist::entry_parts compact_playlist::parts_for(const playlist_entry& entry, FolderCode&& folder_code_of,
+                                                          Encode&& encode) {
     const std::string_view location = entry.location;
     const std::string_view resolved = entry.resolved;
     entry_parts parts;
     parts.location = location;
     // The location's folder part, up to its last separator, is shared with the other entries
-    // written in that folder.
-    // (A loop of its own: find_last_of looks each byte up in its set of two, a call apiece.)
+    // written in that folder. (A loop of its own: find_last_of looks each byte up in its set
+    // of two, a call apiece.)
     std::size_t folder_end = location.size();
     while (folder_end > 0 && location[folder_end - 1] != '/' && location[folder_end - 1] != '\\') --folder_end;
     if (folder_end > 0) {
-        parts.location_folder = folder_code(location.substr(0, folder_end), last_location_folder_);
+        parts.location_folder = folder_code_of(location.substr(0, folder_end), false);
         if (parts.location_folder != location_whole) parts.location = location.substr(folder_end);
     }
-    parts.fields = fields_.encode(entry.fields);
+    parts.fields = encode(entry.fields);
     // A relative location resolves to its playlist's folder and itself: the folder is shared.
     const bool in_folder = !location.empty() && resolved.size() > location.size() &&
                            resolved.compare(resolved.size() - location.size(), location.size(), location) == 0;
-    if (in_folder) {
-        parts.resolved = folder_code(resolved.substr(0, resolved.size() - location.size()), last_resolved_folder_);
-    }
+    if (in_folder) parts.resolved = folder_code_of(resolved.substr(0, resolved.size() - location.size()), true);
     if (!location.empty() && resolved == location) parts.resolved = resolved_is_location;
     if (parts.resolved == resolved_whole) parts.whole_resolved = resolved;
+    return parts;
+}
+
+void compact_playlist::append(const playlist_entry& entry) {
+    if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
+    const std::lock_guard<std::mutex> lock(tables_.mutex);
+    const entry_parts parts = parts_for(
+        entry,
+        [this](std::string_view folder, bool resolved) {
+            return folder_code(folder, resolved ? last_resolved_folder_ : last_location_folder_);
+        },
+        [this](const field_list& fields) { return fields_.encode(fields); });
     record added;
     added.length = entry.length;
     added.bytes = store(parts);
     records_.push_back(added);
+}
+
+void compact_playlist::append_from(const part& from, std::size_t index) {
+    if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
+    const part::kept_entry& kept = from.kept_[index];
+    record added;
+    added.length = kept.length;
+    if (kept.size > 0) {
+        char* const bytes = storage(kept.size);
+        std::memcpy(bytes, from.bytes_.data() + kept.offset, kept.size);
+        added.bytes = bytes;
+    }
+    records_.push_back(added);
+}
+
+void compact_playlist::part::append(const playlist_entry& entry) {
+    const entry_parts parts = parts_for(
+        entry, [this](std::string_view folder, bool) { return folder_code(folder); },
+        [this](const field_list& fields) {
+            return compact_fields::encode_with(fields, fields_,
+                                               [this](std::string_view name) { return field_number(name); });
+        });
+    const kept_entry kept{bytes_.size(), stored_size(parts), entry.length};
+    if (kept_.size() == kept_.capacity()) kept_.reserve(kept_.empty() ? 1024 : kept_.size() * 2);
+    bytes_.resize(kept.offset + kept.size);
+    if (kept.size > 0) write_parts(parts, bytes_.data() + kept.offset);
+    kept_.push_back(kept);
+}
+
+void compact_playlist::part::clear() {
+    bytes_.clear();
+    kept_.clear();
+}
+
+uint64_t compact_playlist::part::folder_code(std::string_view folder) {
+    const auto known = folder_codes_.find(folder);
+    if (known != folder_codes_.end()) return known->second;
+    uint64_t code = 0;
+    {
+        const std::lock_guard<std::mutex> lock(owner_->tables_.mutex);
+        uint64_t no_last_code = location_whole;
+        code = owner_->folder_code(folder, no_last_code);
+    }
+    folders_.emplace_back(folder);
+    folder_codes_.emplace(folders_.back(), code);
+    return code;
+}
+
+uint8_t compact_playlist::part::field_number(std::string_view name) {
+    for (const auto& [known, number] : field_numbers_) {
+        if (known == name) return number;
+    }
+    uint8_t number = 0;
+    {
+        const std::lock_guard<std::mutex> lock(owner_->tables_.mutex);
+        number = owner_->fields_.number(name);
+    }
+    field_numbers_.emplace_back(name, number);
+    return number;
 }
 
 void compact_playlist::append_empty(std::size_t count) { records_.resize(records_.size() + count); }
@@ -177,6 +256,7 @@ void compact_playlist::set_fields(std::size_t index, const field_list& fields) {
     // unused. Only this record, the blocks and the names not numbered yet change.
     record& entry = records_[index];
     entry_parts parts = parts_of(entry);
+    const std::lock_guard<std::mutex> lock(tables_.mutex);
     parts.fields = fields_.encode(fields);
     entry.bytes = store(parts);
 }

@@ -12,9 +12,11 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "player/compact_fields.h"
@@ -40,6 +42,42 @@ public:
     void append(const playlist_entry& entry);
     // Appends `count` entries without location, fields or length.
     void append_empty(std::size_t count);
+
+    // Entries made on a thread of their own, to be appended later, in order, on the playlist's
+    // (append_from). A part numbers its folders and field names in the playlist's tables, which
+    // the playlist guards for it, and remembers the numbers, so that it seldom has to ask.
+    class part {
+    public:
+        explicit part(compact_playlist& owner) : owner_(&owner) {}
+        // Makes entry size() from `entry`. Throws std::bad_alloc when memory runs out.
+        void append(const playlist_entry& entry);
+        std::size_t size() const { return kept_.size(); }
+        // Forgets the entries, keeping their room and the numbers for the next ones.
+        void clear();
+
+    private:
+        friend class compact_playlist;
+        struct kept_entry {
+            std::size_t offset;  // of its bytes in bytes_
+            std::size_t size;    // 0: no location, fields or resolved path
+            double length;
+        };
+        // The code of the folder `folder` in the playlist's table (see folder_code()).
+        uint64_t folder_code(std::string_view folder);
+        uint8_t field_number(std::string_view name);
+
+        compact_playlist* owner_;
+        std::string bytes_;  // the entries' bytes, one after the other
+        std::vector<kept_entry> kept_;
+        std::string fields_;  // the last entry's fields, encoded
+        // The codes and numbers given so far. Folders: a deque, as the map views its texts.
+        std::deque<std::string> folders_;
+        std::unordered_map<std::string_view, uint64_t> folder_codes_;
+        std::vector<std::pair<std::string, uint8_t>> field_numbers_;
+    };
+    // Appends entry `index` of `from` (below from.size()), as append() would have appended the
+    // entry it was made from. `from` must be made for this playlist and no longer be appended to.
+    void append_from(const part& from, std::size_t index);
 
     // Entry `index` (below size()); a location or resolved path kept in parts is joined in
     // `scratch`, which the view may then point into.
@@ -104,12 +142,30 @@ private:
     char* storage(std::size_t size);
     // The code of a text that begins with `folder`: the folder's number, adding it when new,
     // plus first_folder; 0 (location_whole, resolved_whole) when too many folders are known.
-    // `last_code` is the code this answered last for texts of the same kind.
+    // `last_code` is the code this answered last for texts of the same kind. Only with tables_
+    // held.
     uint64_t folder_code(std::string_view folder, uint64_t& last_code);
     // The folder that a code from folder_code() stands for; empty for a code below first_folder.
     std::string_view folder_of(uint64_t code) const;
-    // Writes an entry's bytes (see record) into the blocks; null when all of it is empty.
+    // The parts of `entry`; `folder_code_of(folder, last_code)` and `encode(fields)` number its
+    // folders and encode its fields.
+    template <class FolderCode, class Encode>
+    static entry_parts parts_for(const playlist_entry& entry, FolderCode&& folder_code_of, Encode&& encode);
+    // The size of an entry's bytes (see record); 0 when all of it is empty.
+    static std::size_t stored_size(const entry_parts& parts);
+    // Writes an entry's bytes at `out`, which has room for stored_size(parts) of them.
+    static void write_parts(const entry_parts& parts, char* out);
+    // Writes an entry's bytes into the blocks; null when all of it is empty.
     const char* store(const entry_parts& parts);
+
+    // A mutex that a move leaves behind: the tables it guards are moved only while no part is
+    // made for the playlist.
+    struct table_lock {
+        table_lock() = default;
+        table_lock(table_lock&&) noexcept {}
+        table_lock& operator=(table_lock&&) noexcept { return *this; }
+        std::mutex mutex;
+    };
 
     std::vector<record> records_;
     std::vector<std::unique_ptr<char[]>> blocks_;
@@ -121,6 +177,9 @@ private:
     uint64_t last_location_folder_ = location_whole;
     uint64_t last_resolved_folder_ = resolved_whole;
     compact_fields fields_;  // the names of the entries' fields
+    // Guards folders_, folder_numbers_ and fields_' numbering while parts are made on other
+    // threads: the playlist's own thread takes it too when it numbers folders or names.
+    table_lock tables_;
 };
 
 }  // namespace vantory::player

@@ -46,6 +46,58 @@ struct open_playlist {
     std::string name;
 };
 
+// Whether a playlist's entry for a local audio file wants its file looked at after reading,
+// and whether for its tags.
+struct audio_entry_wants {
+    bool pending;
+    bool read_tags;
+};
+
+audio_entry_wants wants_of_audio_entry(const load_options& options, const playlist_reader& reader) {
+    const bool read_tags = !options.no_tags && !reader.entries_are_file_parts;
+    return {read_tags || options.warnings, read_tags};
+}
+
+// A part of a playlist read on a thread of its own: most entries (URLs and local audio files)
+// are made into the playlist's compact form there; the others (playlists, folders, what may be
+// either) are held as they are, for the loader to expand in order.
+class loader_part final : public entry_part {
+public:
+    loader_part(compact_playlist& playlist, const load_options& options, const playlist_reader& reader)
+        : kept_(playlist), options_(options), reader_(reader) {}
+
+    void add(playlist_entry&& entry, std::size_t line) override {
+        const std::string& resolved = entry.resolved;
+        const bool local = is_local_path(resolved);
+        if (local && (find_playlist_reader(resolved) || !has_audio_suffix(resolved))) {
+            items_.push_back({false, false, held_.size(), line});
+            held_.push_back(std::move(entry));
+            return;
+        }
+        items_.push_back({true, local && wants_of_audio_entry(options_, reader_).pending, kept_.size(), line});
+        kept_.append(entry);
+    }
+    void clear() override {
+        items_.clear();
+        held_.clear();
+        kept_.clear();
+    }
+
+    struct item {
+        bool kept;     // made into kept_; otherwise held in held_
+        bool pending;  // a kept local audio file, to be looked at after reading
+        std::size_t index;
+        std::size_t line;
+    };
+    std::vector<item> items_;
+    std::vector<playlist_entry> held_;
+    compact_playlist::part kept_;
+
+private:
+    const load_options& options_;
+    const playlist_reader& reader_;
+};
+
 // Appends entries straight to the playlist, expands the playlists and folders that playlists
 // name, and remembers which entries want their file looked at.
 class input_loader final : private entry_sink {
@@ -260,9 +312,28 @@ private:
             expand_folder(entry, line);
             return;
         }
-        const bool read_tags = audio && !options_.no_tags && !reader_->entries_are_file_parts;
+        const audio_entry_wants wants = wants_of_audio_entry(options_, *reader_);
+        const bool read_tags = audio && wants.read_tags;
         if (read_tags || options_.warnings) pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, line});
         playlist_.append(entry);
+    }
+
+    std::unique_ptr<entry_part> start_part() override {
+        return std::make_unique<loader_part>(playlist_, options_, *reader_);
+    }
+
+    void add_from_part(entry_part& part, std::size_t index) override {
+        auto& from = static_cast<loader_part&>(part);
+        const loader_part::item& item = from.items_[index];
+        if (!item.kept) {
+            add(std::move(from.held_[item.index]), item.line);
+            return;
+        }
+        if (item.pending) {
+            const bool read_tags = wants_of_audio_entry(options_, *reader_).read_tags;
+            pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, item.line});
+        }
+        playlist_.append_from(from.kept_, item.index);
     }
 
     // Answers whether one more level may be opened below the current playlist for the

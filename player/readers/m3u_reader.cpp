@@ -164,21 +164,32 @@ std::vector<text_part> split_into_parts(std::string_view text) {
     return parts;
 }
 
-// What one part gave: its entries, and its messages with the number of entries before each.
+// What one part gave: its entries, held by the sink's part, and its messages, with the number
+// of messages given before each entry.
 class part_result final : public entry_sink {
 public:
+    explicit part_result(std::unique_ptr<entry_part> part) : part_(std::move(part)) {}
+
     void expect(std::size_t) override {}
     void add(playlist_entry&& entry, std::size_t line) override {
-        entries.push_back({{std::move(entry), line}, report.items().size()});
+        messages_before.push_back(report.items().size());
+        part_->add(std::move(entry), line);
+    }
+    entry_part& part() { return *part_; }
+    // Empties the result for the next part; on the thread that reads it.
+    void clear() {
+        part_->clear();
+        messages_before.clear();
+        report = diagnostics();
+        manifest = manifest_warning();
     }
 
-    struct placed_entry {
-        read_entry read;
-        std::size_t messages_before;
-    };
-    std::vector<placed_entry> entries;
+    std::vector<std::size_t> messages_before;  // by entry
     diagnostics report;
     manifest_warning manifest;
+
+private:
+    std::unique_ptr<entry_part> part_;
 };
 
 // Reads the parts of a large playlist on `input.jobs` threads, and hands their entries and
@@ -186,11 +197,13 @@ public:
 void read_parts(const std::vector<text_part>& parts, std::string_view text, const reader_input& input,
                 const location_base& base, entry_sink& entries, diagnostics& report) {
     const std::size_t jobs = std::min(input.jobs, parts.size());
-    std::vector<part_result> results(jobs * 2);
+    std::vector<part_result> results;
+    results.reserve(jobs * 2);
+    for (std::size_t slot = 0; slot < jobs * 2; ++slot) results.emplace_back(entries.start_part());
     bool warned_manifest = false;
     const auto work = [&](std::size_t index) {
         part_result& result = results[index % results.size()];
-        result = part_result();
+        result.clear();
         read_lines(parts[index].text, parts[index].lines_before, input, base, result, result.report,
                    result.manifest, false);
     };
@@ -207,9 +220,9 @@ void read_parts(const std::vector<text_part>& parts, std::string_view text, cons
                 report.add(messages[next_message]);
             }
         };
-        for (part_result::placed_entry& placed : result.entries) {
-            give_messages_until(placed.messages_before);
-            entries.add(std::move(placed.read.entry), placed.read.line);
+        for (std::size_t entry = 0; entry < result.messages_before.size(); ++entry) {
+            give_messages_until(result.messages_before[entry]);
+            entries.add_from_part(result.part(), entry);
         }
         give_messages_until(messages.size());
         // The slot is emptied by the thread that works on it next, not here: freeing a part's

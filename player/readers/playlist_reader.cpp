@@ -94,6 +94,26 @@ bool add_entry(std::string_view written, const location_base& base, playlist_ent
 
 namespace {
 
+// A part that holds its entries as they came.
+class entry_list_part final : public entry_part {
+public:
+    void add(playlist_entry&& entry, std::size_t line) override { entries.push_back({std::move(entry), line}); }
+    void clear() override { entries.clear(); }
+
+    std::vector<read_entry> entries;
+};
+
+}  // namespace
+
+std::unique_ptr<entry_part> entry_sink::start_part() { return std::make_unique<entry_list_part>(); }
+
+void entry_sink::add_from_part(entry_part& part, std::size_t index) {
+    read_entry& read = static_cast<entry_list_part&>(part).entries[index];
+    add(std::move(read.entry), read.line);
+}
+
+namespace {
+
 class vector_sink final : public entry_sink {
 public:
     explicit vector_sink(std::vector<read_entry>& entries) : entries_(entries) {}

@@ -2,6 +2,7 @@
 // A playlist reader: a small plug-in of the player that turns one playlist format into entries.
 // Each reader is one file that defines one `playlist_reader`; reader_registry.cpp lists them.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,17 @@ struct reader_input {
     std::size_t jobs = 1;
 };
 
+// The entries of one part of a playlist that a reader reads on a thread of its own, held until
+// the sink that made the part takes them (entry_sink::add_from_part).
+class entry_part {
+public:
+    virtual ~entry_part() = default;
+    // Takes `entry`, found on line `line` (1-based) of the playlist; on the part's thread.
+    virtual void add(playlist_entry&& entry, std::size_t line) = 0;
+    // Forgets the entries taken, so that the part can hold those of another part.
+    virtual void clear() = 0;
+};
+
 // Where a reader puts the entries it finds, in playlist order.
 class entry_sink {
 public:
@@ -45,6 +57,15 @@ public:
     virtual void expect(std::size_t count) = 0;
     // Takes `entry`, found on line `line` (1-based) of the playlist.
     virtual void add(playlist_entry&& entry, std::size_t line) = 0;
+
+    // For a reader that reads parts of a playlist on other threads: a part for their entries,
+    // made on the sink's thread. The sink may do in it, on the part's thread, what add() would
+    // do with an entry alone. This one holds the entries as they are; a sink that makes parts
+    // of its own takes them with an add_from_part() of its own.
+    virtual std::unique_ptr<entry_part> start_part();
+    // Takes entry `index` (in the order it added them) of `part`, which this sink made and
+    // whose thread is done with it, as add() would have taken it; on the sink's thread.
+    virtual void add_from_part(entry_part& part, std::size_t index);
 
 protected:
     ~entry_sink() = default;
