@@ -32,7 +32,7 @@ std::atomic<unsigned> temporary_counter{0};
 
 #if defined(__linux__)
 // How much is written before the disk is asked to start on it.
-constexpr std::uint64_t writeback_step = std::uint64_t(8) << 20;
+constexpr std::uint64_t writeback_step = std::uint64_t(1) << 20;
 #endif
 
 // A short name of its own, whatever the target's name: a target name of NAME_MAX bytes still
