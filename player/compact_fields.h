@@ -54,11 +54,17 @@ private:
 template <class Number>
 std::string_view compact_fields::encode_with(const field_list& fields, std::string& out, Number&& number) {
     // Sized first, then written in place: appending piece by piece cost more than the rest of
-    // keeping an entry. Both passes number the names alike: a number, once given, stays.
+    // keeping an entry. The numbers found while sizing are kept for writing; the fields of a
+    // list longer than that are numbered again, with the same answer (a number once given stays).
+    std::array<uint8_t, 16> numbers{};
+    std::size_t counted = 0;
     std::size_t size = 0;
-    fields.for_each([&number, &size](std::string_view name, std::string_view value) {
+    fields.for_each([&](std::string_view name, std::string_view value) {
+        const uint8_t numbered = number(name);
+        if (counted < numbers.size()) numbers[counted] = numbered;
+        ++counted;
         size += 1 + varint_size(value.size()) + value.size();
-        if (number(name) == 0) size += varint_size(name.size()) + name.size();
+        if (numbered == 0) size += varint_size(name.size()) + name.size();
     });
     out.resize(size);
     char* at = out.data();
@@ -67,8 +73,10 @@ std::string_view compact_fields::encode_with(const field_list& fields, std::stri
         if (!text.empty()) std::memcpy(at, text.data(), text.size());
         at += text.size();
     };
-    fields.for_each([&number, &at, &write_with_length](std::string_view name, std::string_view value) {
-        const uint8_t numbered = number(name);
+    std::size_t written = 0;
+    fields.for_each([&](std::string_view name, std::string_view value) {
+        const uint8_t numbered = written < numbers.size() ? numbers[written] : number(name);
+        ++written;
         *at++ = char(numbered);
         if (numbered == 0) write_with_length(name);
         write_with_length(value);
