@@ -2,7 +2,7 @@
 
 #include <malloc.h>
 
-#include "host/host_access.h"
+#include "host/interfaces/host_access.h"
 
 namespace vantory::bench {
 

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "player/readers/load_inputs.h"
+#include "player/inputs/load_inputs.h"
 #include "player/title_format/title_format.h"
-#include "player/title_formatting.h"
+#include "player/formatting/title_formatting.h"
 
 namespace vantory::bench {
 

@@ -12,11 +12,11 @@
 #include "cli/session.h"
 #include "cli/stylesheet.h"
 #include "cli/summary_line.h"
-#include "player/file_identity.h"
-#include "player/playlist_sort.h"
-#include "player/readers/load_inputs.h"
+#include "player/files/file_identity.h"
+#include "player/formatting/playlist_sort.h"
+#include "player/inputs/load_inputs.h"
 #include "player/readers/reader_registry.h"
-#include "player/title_formatting.h"
+#include "player/formatting/title_formatting.h"
 
 namespace vantory::cli {
 

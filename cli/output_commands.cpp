@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "export/output_format.h"
-#include "host/main_menu_commands.h"
-#include "host/service_lookup.h"
+#include "host/interfaces/main_menu_commands.h"
+#include "host/interfaces/service_lookup.h"
 
 namespace vantory::cli {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_services.h"
-#include "player/file_types.h"
+#include "host/interfaces/host_services.h"
+#include "player/services/file_types.h"
 
 namespace vantory::cli {
 

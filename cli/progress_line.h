@@ -2,7 +2,7 @@
 // A progress line on standard error while inputs load, drawn only when it is a terminal.
 #include <cstdio>
 
-#include "player/readers/load_inputs.h"
+#include "player/inputs/load_inputs.h"
 
 namespace vantory::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/script_error.h"
 
-#include "player/messages.h"
+#include "player/services/messages.h"
 
 namespace vantory::cli {
 

@@ -7,11 +7,11 @@
 #include "cli/platform.h"
 #include "export/output_format.h"
 #include "export/run_export.h"
-#include "host/main_menu_commands.h"
-#include "player/component_folder.h"
-#include "player/file_identity.h"
-#include "player/local_file_system.h"
-#include "player/terminal_dialog.h"
+#include "host/interfaces/main_menu_commands.h"
+#include "player/components/component_folder.h"
+#include "player/files/file_identity.h"
+#include "player/services/local_file_system.h"
+#include "player/services/terminal_dialog.h"
 #include "utf8api/utf8api.h"
 
 namespace vantory::cli {

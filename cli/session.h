@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "player/component_loader.h"
-#include "player/player_host.h"
+#include "player/components/component_loader.h"
+#include "player/services/player_host.h"
 
 namespace vantory::cli {
 

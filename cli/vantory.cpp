@@ -14,8 +14,8 @@
 #include "cli/session.h"
 #include "cli/title_format_reference.h"
 #include "host/component_version.h"
-#include "host/service_lookup.h"
-#include "host/version_record.h"
+#include "host/interfaces/service_lookup.h"
+#include "host/interfaces/version_record.h"
 
 namespace vantory::cli {
 

@@ -1,7 +1,7 @@
 #include "export/find_output_format.h"
 
-#include "host/host_access.h"
-#include "host/service_lookup.h"
+#include "host/interfaces/host_access.h"
+#include "host/interfaces/service_lookup.h"
 
 namespace vantory {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/host_services.h"
+#include "host/interfaces/host_services.h"
 #include "kit/string_buffer.h"
 
 namespace vantory {

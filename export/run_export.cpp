@@ -6,7 +6,7 @@
 #include "export/output_buffer.h"
 #include "export/line_text.h"
 #include "export/output_format.h"
-#include "host/host_access.h"
+#include "host/interfaces/host_access.h"
 #include "utf8api/utf8api.h"
 
 namespace vantory {

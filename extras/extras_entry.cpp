@@ -6,8 +6,8 @@
 // CSV, JSON, Markdown Table, HTML5 Page, in that order, after the main component's.
 #include "extras/extras_format.h"
 #include "host/component_version.h"
-#include "host/entry_export.h"
-#include "host/version_record.h"
+#include "host/interfaces/entry_export.h"
+#include "host/interfaces/version_record.h"
 
 namespace vantory::extras {
 

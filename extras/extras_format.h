@@ -3,7 +3,7 @@
 // no other view, and one way of rewriting a line from its fields.
 #include "export/output_format.h"
 #include "extras/entry_fields.h"
-#include "host/service_factory.h"
+#include "host/interfaces/service_factory.h"
 
 namespace vantory::extras {
 

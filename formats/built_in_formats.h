@@ -1,6 +1,6 @@
 #pragma once
 // The built-in output formats, one file each: what the component registers (in the order
-// host/component_entry.cpp gives) and what tests and benchmarks make directly.
+// host/component/component_entry.cpp gives) and what tests and benchmarks make directly.
 #include "export/output_format.h"
 
 namespace vantory {

@@ -6,7 +6,7 @@
 #include "export/line_text.h"
 #include "formats/html_escape.h"
 #include "formats/playlist_statistics.h"
-#include "host/host_access.h"
+#include "host/interfaces/host_access.h"
 #include "kit/string_buffer.h"
 
 namespace vantory {

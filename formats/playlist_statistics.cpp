@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/handle_array.h"
+#include "host/interfaces/handle_array.h"
 
 namespace vantory {
 

@@ -3,7 +3,7 @@
 // and their split into the whole numbers and remainders the page shows.
 #include <cstdint>
 
-#include "host/host_services.h"
+#include "host/interfaces/host_services.h"
 
 namespace vantory {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_property.h"
-#include "host/client_interface.h"
-#include "host/configuration.h"
-#include "host/entry_export.h"
+#include "host/interfaces/client_interface.h"
+#include "host/component/configuration.h"
+#include "host/interfaces/entry_export.h"
 
 namespace vantory::fuzz {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_property.h"
-#include "player/location.h"
+#include "player/files/location.h"
 #include "player/readers/reader_registry.h"
-#include "player/readers/text_decoding.h"
+#include "player/text/text_decoding.h"
 
 namespace vantory::fuzz {
 namespace {

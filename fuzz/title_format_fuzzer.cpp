@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_property.h"
 #include "fuzz/fuzz_text.h"
-#include "player/readers/text_decoding.h"
+#include "player/text/text_decoding.h"
 #include "player/title_format/title_format.h"
 
 namespace vantory::fuzz {

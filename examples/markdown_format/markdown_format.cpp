@@ -3,9 +3,9 @@
 // "Playlist/Output/Markdown" beside the built-in formats.
 #include "export/line_text.h"
 #include "export/output_format.h"
-#include "host/entry_export.h"
-#include "host/minimal_client.h"
-#include "host/service_factory.h"
+#include "host/interfaces/entry_export.h"
+#include "host/interfaces/minimal_client.h"
+#include "host/interfaces/service_factory.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "player/readers/artist_title.h"
 
-#include "player/readers/text_lines.h"
+#include "player/text/text_lines.h"
 
 namespace vantory::player {
 

@@ -2,7 +2,7 @@
 // The "artist - title" text of an M3U #EXTINF line or a PLS TitleN key.
 #include <string_view>
 
-#include "player/playlist_entry.h"
+#include "player/playlist/playlist_entry.h"
 
 namespace vantory::player {
 

@@ -24,9 +24,9 @@
 #include <utility>
 #include <vector>
 
-#include "player/readers/audio_tags.h"
+#include "player/tags/audio_tags.h"
 #include "player/readers/playlist_reader.h"
-#include "player/readers/text_lines.h"
+#include "player/text/text_lines.h"
 
 namespace vantory::player {
 

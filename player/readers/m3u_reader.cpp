@@ -1,6 +1,6 @@
 // M3U and M3U8: one location per line; `#` lines are directives or comments.
 // A plain path is taken as written, never percent-decoded; a `file:` URL is a URI reference
-// from the playlist's own location, percent-decoded (the rules are in player/location.h).
+// from the playlist's own location, percent-decoded (the rules are in player/files/location.h).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "player/readers/artist_title.h"
-#include "player/readers/in_order_pool.h"
+#include "player/threads/in_order_pool.h"
 #include "player/readers/playlist_reader.h"
-#include "player/readers/text_lines.h"
+#include "player/text/text_lines.h"
 
 namespace vantory::player {
 

@@ -1,6 +1,6 @@
 #include "player/readers/playlist_reader.h"
 
-#include "player/readers/file_bytes.h"
+#include "player/files/file_bytes.h"
 
 #include <charconv>
 #include <cstdint>

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "player/playlist_entry.h"
-#include "player/readers/diagnostics.h"
-#include "player/location.h"
-#include "player/readers/text_decoding.h"
+#include "player/playlist/playlist_entry.h"
+#include "player/playlist/diagnostics.h"
+#include "player/files/location.h"
+#include "player/text/text_decoding.h"
 
 namespace vantory::player {
 

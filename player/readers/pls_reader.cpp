@@ -1,6 +1,6 @@
 // PLS: an INI-like [playlist] section with FileN, TitleN and LengthN keys.
 // A plain path is taken as written, never percent-decoded; a `file:` URL is a URI reference
-// from the playlist's own location, percent-decoded (the rules are in player/location.h).
+// from the playlist's own location, percent-decoded (the rules are in player/files/location.h).
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -9,7 +9,7 @@
 
 #include "player/readers/artist_title.h"
 #include "player/readers/playlist_reader.h"
-#include "player/readers/text_lines.h"
+#include "player/text/text_lines.h"
 
 namespace vantory::player {
 

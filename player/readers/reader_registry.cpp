@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "player/readers/text_lines.h"
+#include "player/text/text_lines.h"
 
 namespace vantory::player {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "player/readers/playlist_reader.h"
-#include "player/readers/text_lines.h"
+#include "player/text/text_lines.h"
 
 #if defined(VANTORY_WITH_XSPF)
 #include <pugixml.hpp>

@@ -3,7 +3,7 @@
 // this pass nor an evaluation can exhaust the stack.
 #include <utility>
 
-#include "player/ascii.h"
+#include "player/text/ascii.h"
 #include "player/title_format/functions.h"
 #include "player/title_format/program.h"
 #include "player/title_format/special_fields.h"

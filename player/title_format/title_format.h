@@ -72,7 +72,7 @@
 #include <string>
 #include <string_view>
 
-#include "player/entry_view.h"
+#include "player/playlist/entry_view.h"
 
 namespace vantory::player {
 

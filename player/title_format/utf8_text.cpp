@@ -1,6 +1,6 @@
 #include "player/title_format/utf8_text.h"
 
-#include "player/strict_utf8.h"
+#include "player/text/strict_utf8.h"
 
 namespace vantory::player::utf8_text {
 namespace {

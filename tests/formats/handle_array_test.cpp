@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/handle_array.h"
+#include "host/interfaces/handle_array.h"
 
 namespace vantory {
 namespace {

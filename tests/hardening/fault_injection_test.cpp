@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "export/output_format.h"
-#include "host/entry_export.h"
-#include "host/host_access.h"
-#include "host/service_factory.h"
-#include "player/local_file_system.h"
-#include "player/title_formatting.h"
+#include "host/interfaces/entry_export.h"
+#include "host/interfaces/host_access.h"
+#include "host/interfaces/service_factory.h"
+#include "player/services/local_file_system.h"
+#include "player/formatting/title_formatting.h"
 #include "tests/hardening/registered_component.h"
 #include "tests/support/component_fixture.h"
 #include "tests/support/test_folder.h"

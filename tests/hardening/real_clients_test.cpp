@@ -7,7 +7,7 @@
 
 #include "export/find_output_format.h"
 #include "export/output_format.h"
-#include "player/title_formatting.h"
+#include "player/formatting/title_formatting.h"
 #include "tests/hardening/external_tool.h"
 #include "tests/hardening/registered_component.h"
 #include "tests/support/component_fixture.h"

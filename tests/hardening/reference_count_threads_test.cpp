@@ -10,8 +10,8 @@
 
 #include "export/output_format.h"
 #include "formats/built_in_formats.h"
-#include "host/entry_export.h"
-#include "host/service_factory.h"
+#include "host/interfaces/entry_export.h"
+#include "host/interfaces/service_factory.h"
 #include "kit/service.h"
 
 namespace vantory {

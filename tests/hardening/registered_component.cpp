@@ -1,7 +1,7 @@
 #include "tests/hardening/registered_component.h"
 
-#include "host/entry_export.h"
-#include "host/main_menu_commands.h"
+#include "host/interfaces/entry_export.h"
+#include "host/interfaces/main_menu_commands.h"
 #include "kit/string_buffer.h"
 
 namespace vantory::testing {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/output_menu_commands.h"
-#include "player/registry.h"
+#include "host/component/output_menu_commands.h"
+#include "player/services/registry.h"
 
 namespace vantory::testing {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "export/output_format.h"
-#include "host/main_menu_commands.h"
-#include "host/preferences_node.h"
-#include "host/service_lookup.h"
-#include "host/version_record.h"
-#include "player/component_loader.h"
-#include "player/player_host.h"
+#include "host/interfaces/main_menu_commands.h"
+#include "host/interfaces/preferences_node.h"
+#include "host/interfaces/service_lookup.h"
+#include "host/interfaces/version_record.h"
+#include "player/components/component_loader.h"
+#include "player/services/player_host.h"
 #include "tests/support/test_file_system.h"
 #include "tests/support/test_folder.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/configuration.h"
+#include "host/component/configuration.h"
 
 namespace vantory {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "export/output_format.h"
 #include "export/run_export.h"
-#include "host/output_menu_commands.h"
+#include "host/component/output_menu_commands.h"
 #include "tests/support/component_fixture.h"
 #include "tests/support/scripted_format.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "export/output_format.h"
-#include "host/client_interface.h"
-#include "host/entry_export.h"
-#include "host/host_access.h"
-#include "host/main_menu_commands.h"
-#include "host/preferences_node.h"
-#include "host/version_record.h"
+#include "host/interfaces/client_interface.h"
+#include "host/interfaces/entry_export.h"
+#include "host/interfaces/host_access.h"
+#include "host/interfaces/main_menu_commands.h"
+#include "host/interfaces/preferences_node.h"
+#include "host/interfaces/version_record.h"
 #include "tests/support/component_fixture.h"
 
 namespace vantory {

@@ -1,9 +1,9 @@
 // A component of another maker, as far as the player can tell: one output format named "A/B"
 // without a description, registered through its own factory list and entry export.
 #include "export/output_format.h"
-#include "host/entry_export.h"
-#include "host/minimal_client.h"
-#include "host/service_factory.h"
+#include "host/interfaces/entry_export.h"
+#include "host/interfaces/minimal_client.h"
+#include "host/interfaces/service_factory.h"
 
 #ifndef PLUGIN_CLIENT_VERSION
 #  define PLUGIN_CLIENT_VERSION vantory::client_version

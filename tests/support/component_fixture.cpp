@@ -1,6 +1,6 @@
 #include "tests/support/component_fixture.h"
 
-#include "host/host_access.h"
+#include "host/interfaces/host_access.h"
 
 namespace vantory::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export/output_format.h"
-#include "player/registry.h"
+#include "player/services/registry.h"
 
 namespace vantory::testing {
 

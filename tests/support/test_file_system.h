@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_services.h"
-#include "player/player_host.h"
-#include "player/player_object.h"
+#include "host/interfaces/host_services.h"
+#include "player/services/player_host.h"
+#include "player/services/player_object.h"
 
 namespace vantory::testing {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "host/main_menu_commands.h"
-#include "host/service_lookup.h"
-#include "player/component_loader.h"
-#include "player/local_file_system.h"
-#include "player/player_host.h"
+#include "host/interfaces/main_menu_commands.h"
+#include "host/interfaces/service_lookup.h"
+#include "player/components/component_loader.h"
+#include "player/services/local_file_system.h"
+#include "player/services/player_host.h"
 #include "tests/support/test_file_system.h"
 #include "tests/formats/golden/example_playlist.h"
 

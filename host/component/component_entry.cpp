@@ -1,0 +1,36 @@
+// The component's static objects and its entry export.
+//
+// The service list the host walks, head first: version record, preferences node, menu
+// commands, "Plain Text", "HTML". Each factory links itself in at the head when it is
+// constructed, and the objects of one file are constructed in the order they are defined, so
+// the five are defined here, and only here, in the reverse of that order.
+#include "formats/built_in_formats.h"
+#include "host/component/component_client.h"
+#include "host/component/component_version_record.h"
+#include "host/interfaces/entry_export.h"
+#include "host/interfaces/host_access.h"
+#include "host/component/output_menu_commands.h"
+#include "host/component/output_preferences_page.h"
+
+namespace vantory {
+
+namespace {
+
+function_factory<output_format, create_html_output_format> html_factory(output_format::id);
+function_factory<output_format, create_text_output_format> text_factory(output_format::id);
+single_object_factory<output_menu_commands> menu_commands_factory(main_menu_commands::id);
+single_object_factory<output_preferences_page> preferences_factory(preferences_node::id);
+single_object_factory<component_version_record> version_factory(version_record::id);
+
+component_client client;
+uint32_t entry_value = 0;
+
+}  // namespace
+
+}  // namespace vantory
+
+extern "C" vantory::client_interface* ambrel_get_interface(vantory::host_api* host, uint32_t value) {
+    vantory::set_current_host(host);
+    vantory::entry_value = value;
+    return &vantory::client;
+}

@@ -1,0 +1,142 @@
+#include "player/components/component_loader.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "host/interfaces/client_interface.h"
+#include "player/files/file_identity.h"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <dlfcn.h>
+#endif
+
+namespace vantory::player {
+
+namespace {
+
+#if defined(_WIN32)
+
+void* open_library(const std::string& path, std::string& error) {
+    const int wide_length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(size_t(wide_length > 0 ? wide_length : 1), L'\0');
+    if (wide_length > 0) MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), wide_length);
+    HMODULE module = LoadLibraryW(wide.c_str());
+    if (!module) error = "Windows error " + std::to_string(GetLastError());
+    return reinterpret_cast<void*>(module);
+}
+
+entry_function find_entry(void* library) {
+    FARPROC found = GetProcAddress(static_cast<HMODULE>(library), entry_export_name);
+    // Through the generic function pointer type, which every function pointer converts to.
+    return reinterpret_cast<entry_function>(reinterpret_cast<void (*)()>(found));
+}
+
+void close_library(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+#else
+
+void* open_library(const std::string& path, std::string& error) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        error = reason ? reason : "unknown reason";
+    }
+    return library;
+}
+
+entry_function find_entry(void* library) {
+    return reinterpret_cast<entry_function>(dlsym(library, entry_export_name));
+}
+
+void close_library(void* library) { dlclose(library); }
+
+#endif
+
+// The module names the host hands over: the library's absolute path and its file name.
+struct module_names {
+    std::string path;
+    std::string file_name;
+};
+
+module_names names_of(const std::string& path) {
+    const std::filesystem::path given = std::filesystem::u8path(path);
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(given, error);
+    if (error) absolute = given;
+    return {absolute.lexically_normal().u8string(), given.filename().u8string()};
+}
+
+}  // namespace
+
+// One open library; its factories answer null once `alive` is false.
+class loaded_component {
+public:
+    explicit loaded_component(void* library) : library_(library), alive_(std::make_shared<bool>(true)) {}
+    loaded_component(const loaded_component&) = delete;
+    loaded_component& operator=(const loaded_component&) = delete;
+    ~loaded_component() {
+        *alive_ = false;
+        close_library(library_);
+    }
+
+    void register_factories(registry& services, service_factory* head) {
+        for (service_factory* factory = head; factory; factory = factory->get_next()) {
+            services.add(factory->get_class_id(), [factory, alive = alive_]() -> service_base* {
+                return *alive ? factory->create() : nullptr;
+            });
+        }
+    }
+
+private:
+    void* library_;
+    std::shared_ptr<bool> alive_;
+};
+
+component_loader::component_loader(registry& services) : services_(services) {}
+
+component_loader::~component_loader() {
+    while (!components_.empty()) components_.pop_back();
+}
+
+load_result component_loader::load(const std::string& path) {
+    const auto refuse = [&path](load_step step, const std::string& why) {
+        return load_result{step, "cannot load the component \"" + path + "\": " + why, {}};
+    };
+    for (const std::string& loaded : loaded_paths_) {
+        if (same_file(path, loaded)) {
+            return load_result{load_step::none, {}, "\"" + path + "\" is the component \"" + loaded + "\", loaded already: it is not loaded again"};
+        }
+    }
+
+    std::string error;
+    void* library = open_library(path, error);
+    if (!library) return refuse(load_step::open, error);
+    auto component = std::make_unique<loaded_component>(library);
+
+    const entry_function entry = find_entry(library);
+    if (!entry) return refuse(load_step::symbol, std::string("it has no entry export ") + entry_export_name);
+
+    client_interface* client = entry(&services_, 0);
+    if (!client) return refuse(load_step::null_interface, "its entry export answered no client interface");
+
+    const int32_t version = client->get_client_version();
+    if (version != client_version) {
+        return refuse(load_step::version, "it speaks client version " + std::to_string(version) +
+                                              ", the player speaks " + std::to_string(client_version));
+    }
+
+    const module_names names = names_of(path);
+    client->set_module_path(names.path.c_str(), names.file_name.c_str());
+    static const uint8_t no_configuration[1] = {0};
+    client->read_configuration(no_configuration, 0);
+
+    component->register_factories(services_, client->get_factory_list());
+    components_.push_back(std::move(component));
+    loaded_paths_.push_back(path);
+    return {};
+}
+
+}  // namespace vantory::player

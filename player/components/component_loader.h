@@ -1,0 +1,58 @@
+#pragma once
+// Loads component libraries the way the host does: open the library, look up its entry
+// export, call it with the player's registry, check the client version, hand over the module
+// path and file name, read the (empty) configuration, and register every factory of its list
+// under its class id, in list order, after the services already registered.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/services/registry.h"
+
+namespace vantory::player {
+
+// The step at which a load failed.
+enum class load_step {
+    none,            // loaded
+    open,            // the library could not be opened
+    symbol,          // it has no entry export
+    version,         // its client version is not the one the player speaks
+    null_interface,  // its entry export answered no client interface
+};
+
+struct load_result {
+    load_step failed = load_step::none;
+    std::string message;  // empty when loaded; otherwise names the library and what went wrong
+    std::string warning;  // said when loaded, or not loaded again, with something to tell
+    explicit operator bool() const { return failed == load_step::none; }
+};
+
+class loaded_component;
+
+class component_loader {
+public:
+    // Components get `services` as their host; it must outlive the loader.
+    explicit component_loader(registry& services);
+    component_loader(const component_loader&) = delete;
+    component_loader& operator=(const component_loader&) = delete;
+    // Unloads every component, the last loaded first. Every reference to their services must
+    // have been given back; their factories stay registered but answer null from then on. The
+    // components' static destructors give back the host references they kept.
+    ~component_loader();
+
+    // Loads the library at `path` (UTF-8). On failure nothing is registered and the library is
+    // closed again. A library already loaded, by this name or another (a link, a hard link),
+    // is not loaded again: the answer is a success with a warning.
+    load_result load(const std::string& path);
+
+    // How many components are loaded.
+    std::size_t size() const { return components_.size(); }
+
+private:
+    registry& services_;
+    std::vector<std::unique_ptr<loaded_component>> components_;
+    std::vector<std::string> loaded_paths_;
+};
+
+}  // namespace vantory::player

@@ -1,0 +1,166 @@
+#include "player/files/file_bytes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <filesystem>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#endif
+
+namespace vantory::player {
+
+namespace {
+
+std::string open_problem(int error) {
+    return "cannot open: " + std::generic_category().message(error != 0 ? error : EIO);
+}
+
+#if !defined(_WIN32)
+constexpr std::uintptr_t release_step = std::uintptr_t(4) << 20;
+#endif
+
+const char* const too_large = "not read: larger than 1 GiB, the most a playlist may hold";
+
+// Reads up to `size` bytes from `descriptor` into `into`; answers the count, 0 at the end, or
+// below 0 with errno set.
+long long read_some(int descriptor, char* into, std::size_t size) {
+#if defined(_WIN32)
+    return _read(descriptor, into, unsigned(size < (std::size_t(1) << 30) ? size : std::size_t(1) << 30));
+#else
+    return ::read(descriptor, into, size);
+#endif
+}
+
+}  // namespace
+
+file_bytes::~file_bytes() = default;
+
+bool file_bytes::grow(std::size_t size) {
+    if (size <= capacity_) return true;
+    if (size > max_playlist_bytes + 1) return false;
+    std::unique_ptr<char[]> larger(new (std::nothrow) char[size]);
+    if (!larger) return false;
+    if (size_ > 0) std::memcpy(larger.get(), storage_.get(), size_);
+    storage_ = std::move(larger);
+    capacity_ = size;
+    return true;
+}
+
+bool file_bytes::read_to_end(int descriptor, std::string& problem) {
+    for (;;) {
+        // Room for one byte more than a regular file's size, so that its end is seen in the
+        // next read rather than after growing.
+        const std::size_t next = std::min(std::max<std::size_t>(65536, capacity_ * 2), max_playlist_bytes + 1);
+        if (size_ == capacity_ && !grow(next)) {
+            problem = "not read: out of memory";
+            return false;
+        }
+        const long long got = read_some(descriptor, storage_.get() + size_, capacity_ - size_);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            problem = "read error: " + std::generic_category().message(errno);
+            return false;
+        }
+        size_ += std::size_t(got);
+        if (size_ > max_playlist_bytes) {
+            problem = too_large;
+            return false;
+        }
+    }
+    bytes_ = std::string_view(storage_.get(), size_);
+    return true;
+}
+
+void file_bytes::release_before(const char* position) {
+#if defined(_WIN32)
+    (void)position;
+#else
+    const char* base = storage_.get();
+    if (base == nullptr || position < base + released_ || position > base + size_) return;
+    // Only whole pages inside the storage: the allocator's bookkeeping lies outside it, and the
+    // storage is not read again before it is freed.
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (std::uintptr_t(base + released_) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = std::uintptr_t(position) & ~(page - 1);
+    // A few megabytes at a time, or the rest: a call for every page would cost more than it frees.
+    const bool at_end = position == base + size_;
+    if (end <= start || (end - start < release_step && !at_end)) return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    released_ = std::size_t(end - std::uintptr_t(base));
+#endif
+}
+
+#if defined(_WIN32)
+
+bool file_bytes::load(const std::string& path, std::string& problem) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(fs::u8path(path), error);
+    if (!error && size > max_playlist_bytes) {
+        problem = too_large;
+        return false;
+    }
+    const int descriptor = _wopen(fs::u8path(path).c_str(), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        problem = open_problem(errno);
+        return false;
+    }
+    const bool read = (error || size == 0 || grow(std::size_t(size) + 1)) && read_to_end(descriptor, problem);
+    if (!read && problem.empty()) problem = "not read: out of memory";
+    _close(descriptor);
+    return read;
+}
+
+bool file_bytes::load_standard_input(std::string& problem) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return read_to_end(_fileno(stdin), problem);
+}
+
+#else
+
+bool file_bytes::load(const std::string& path, std::string& problem) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        problem = open_problem(errno);
+        return false;
+    }
+    struct stat status {};
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    const std::size_t size = regular ? std::size_t(status.st_size) : 0;
+    if (size > max_playlist_bytes) {
+        ::close(descriptor);
+        problem = too_large;
+        return false;
+    }
+    // Read rather than mapped: a file cut short by another program while it is mapped would
+    // end the process, where a read only comes back short.
+    if (size > 0 && !grow(size + 1)) {
+        ::close(descriptor);
+        problem = "not read: out of memory";
+        return false;
+    }
+    const bool read = read_to_end(descriptor, problem);
+    ::close(descriptor);
+    return read;
+}
+
+bool file_bytes::load_standard_input(std::string& problem) { return read_to_end(STDIN_FILENO, problem); }
+
+#endif
+
+}  // namespace vantory::player

@@ -1,0 +1,70 @@
+#include "player/formatting/title_formatting.h"
+
+#include "player/formatting/formatting_ahead.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+
+namespace vantory::player {
+
+namespace {
+
+// Playlists shorter than this are formatted on the calling thread: threads would cost more.
+constexpr std::size_t min_entries_ahead = 16384;
+// A few threads keep well ahead of an export, which takes each text in turn on one thread;
+// more would only wait for room, and wake each other, for nothing.
+constexpr std::size_t max_threads_ahead = 4;
+
+// Compiled scripts by their text; formatting a whole playlist compiles each spec once.
+class script_cache {
+public:
+    explicit script_cache(title_format_script display_format) : display_format_(std::move(display_format)) {}
+
+    const title_format_script& find(const char* spec) {
+        if (!spec) return display_format_;
+        if (last_ && last_text_ == spec) return *last_;
+        auto found = scripts_.find(spec);
+        if (found == scripts_.end()) found = scripts_.emplace(spec, compile_title_format(spec)).first;
+        last_text_ = spec;
+        last_ = &found->second;
+        return found->second;
+    }
+
+    std::string resolved_path;  // the resolved path of the entry being formatted, when joined
+    std::unique_ptr<formatting_ahead> ahead;  // the entries being formatted on other threads
+
+private:
+    title_format_script display_format_;
+    std::unordered_map<std::string, title_format_script> scripts_;
+    std::string last_text_;
+    const title_format_script* last_ = nullptr;
+};
+
+}  // namespace
+
+void use_title_formatting(playlist_host_service& playlist, const title_format_script& display_format,
+                          std::size_t jobs) {
+    auto cache = std::make_shared<script_cache>(display_format);
+    playlist.formatter = [cache, jobs](const compact_playlist& entries, int32_t index, const char* spec,
+                                       std::string& out) {
+        const title_format_script& script = cache->find(spec);
+        if (cache->ahead) {
+            if (cache->ahead->take(entries, script, size_t(index), out)) return true;
+            cache->ahead.reset();
+        }
+        // An export starts at the first entry: a long playlist is then formatted ahead of it.
+        if (index == 0 && jobs > 1 && entries.size() >= min_entries_ahead) {
+            cache->ahead = std::make_unique<formatting_ahead>(entries, script, std::min(jobs, max_threads_ahead));
+            if (cache->ahead->take(entries, script, 0, out)) return true;
+            cache->ahead.reset();
+        }
+        const title_format_context context{entries.view(size_t(index), cache->resolved_path), index + 1,
+                                           int32_t(entries.size())};
+        script.evaluate(context, out);
+        return true;
+    };
+}
+
+}  // namespace vantory::player

@@ -1,0 +1,109 @@
+#include "player/inputs/folder_scan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "player/text/natural_order.h"
+#include "player/files/path_status.h"
+
+namespace vantory::player {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string joined_path(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+class folder_walk {
+public:
+    folder_walk(const std::string& folder, std::string_view name, bool (*wanted)(std::string_view),
+                diagnostics& report, const std::function<void()>& found)
+        : folder_(folder), name_(name), wanted_(wanted), report_(report), found_(found) {}
+
+    std::vector<std::string> run() {
+        inside_.push_back({examine_path(folder_), std::string()});
+        walk(std::string());
+        return std::move(files_);
+    }
+
+private:
+    struct open_folder {
+        path_status status;
+        std::string relative;
+    };
+
+    std::string shown(std::string_view relative) const {
+        return relative.empty() ? std::string(name_) : joined_path(name_, relative);
+    }
+
+    // Lists the folder `relative` (below `folder_`), whose status is last in `inside_`.
+    void walk(const std::string& relative) {
+        std::vector<std::string> names;
+        std::error_code error;
+        fs::directory_iterator entry(fs::u8path(joined_path(folder_, relative)), error);
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+            std::string child = entry->path().filename().u8string();
+            if (!child.empty() && child.front() != '.') names.push_back(std::move(child));
+        }
+        if (error) report_.warning(shown(relative), "folder not read further: " + error.message());
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return natural_less(a, b); });
+        for (const std::string& child_name : names) visit(joined_path(relative, child_name));
+    }
+
+    void visit(std::string child) {
+        const std::string path = joined_path(folder_, child);
+        path_status status = examine_path(path);
+        switch (status.kind) {
+        case path_kind::folder:
+            for (const open_folder& outer : inside_) {
+                if (outer.status.same_file(status)) {
+                    report_.warning(shown(child), "skipped: a link back to the folder \"" + shown(outer.relative) +
+                                                      "\" that holds it (a loop)");
+                    return;
+                }
+            }
+            inside_.push_back({std::move(status), child});
+            walk(child);
+            inside_.pop_back();
+            return;
+        case path_kind::regular:
+            if (!wanted_(child)) return;
+            files_.push_back(std::move(child));
+            if (found_) found_();
+            return;
+        case path_kind::missing:
+            if (is_symbolic_link(path)) report_.warning(shown(child), "skipped: a dangling link");
+            return;
+        case path_kind::other:
+            if (wanted_(child)) report_.warning(shown(child), "skipped: not a regular file (" + status.description + ")");
+            return;
+        case path_kind::unknown:
+            report_.warning(shown(child), "skipped: " + status.description);
+            return;
+        }
+    }
+
+    const std::string& folder_;
+    std::string_view name_;
+    bool (*wanted_)(std::string_view);
+    diagnostics& report_;
+    const std::function<void()>& found_;
+    std::vector<open_folder> inside_;  // the folders the walk is in, outermost first
+    std::vector<std::string> files_;
+};
+
+}  // namespace
+
+std::vector<std::string> list_files_below(const std::string& folder, std::string_view name,
+                                          bool (*wanted)(std::string_view path), diagnostics& report,
+                                          const std::function<void()>& found) {
+    return folder_walk(folder, name, wanted, report, found).run();
+}
+
+}  // namespace vantory::player

@@ -1,0 +1,29 @@
+#pragma once
+// Listing the audio files below a folder, the way people keep music folders.
+//
+// - Each folder's names are taken in natural order (`2 - Song` before `10 - Song`, letters
+//   without case, ties by bytes), sub-folders and files together: a sub-folder's files come
+//   where its name sorts.
+// - Names that start with `.` are hidden and skipped (the folder itself may be hidden).
+// - Links to folders are followed; a link back to a folder the walk is already inside (same
+//   device and inode) is skipped with a warning, and so is a dangling link.
+// - Files whose path `wanted` rejects are not mentioned. A wanted name that is no regular file,
+//   a name the system will not describe (permission denied, name too long) and a sub-folder
+//   that cannot be read each draw a warning with the reason; the walk goes on.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/playlist/diagnostics.h"
+
+namespace vantory::player {
+
+// Answers the paths, relative to `folder` and with `/` separators, of the wanted files below
+// it, in the order above. `name` is `folder` as the user wrote it; warnings name what they are
+// about below it. `found()` (may be empty) is called for each file as it is found.
+std::vector<std::string> list_files_below(const std::string& folder, std::string_view name,
+                                          bool (*wanted)(std::string_view path), diagnostics& report,
+                                          const std::function<void()>& found);
+
+}  // namespace vantory::player

@@ -1,0 +1,530 @@
+#include "player/inputs/load_inputs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "player/files/location.h"
+#include "player/tags/audio_tags.h"
+#include "player/files/file_bytes.h"
+#include "player/inputs/folder_scan.h"
+#include "player/threads/in_order_pool.h"
+#include "player/files/path_status.h"
+#include "player/readers/reader_registry.h"
+
+namespace vantory::player {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool audio_suffix_wanted(std::string_view path) { return has_audio_suffix(path); }
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Where an entry whose file is looked at after reading came from.
+enum class origin : std::uint8_t { command_line, folder, playlist };
+
+// An entry of this load whose local file is looked at once every input is read: for its tags,
+// and (for a playlist's entries) whether it exists at all.
+struct pending_file {
+    std::size_t index;  // in the playlist
+    origin from;
+    bool read_tags;
+    const std::string* playlist = nullptr;  // the playlist that named it, for a playlist's entry
+    std::size_t line = 0;                   // its line in that playlist
+};
+
+// A playlist being read, for finding cycles and the nesting depth.
+struct open_playlist {
+    path_status status;
+    std::string name;
+};
+
+// Whether a playlist's entry for a local audio file wants its file looked at after reading,
+// and whether for its tags.
+struct audio_entry_wants {
+    bool pending;
+    bool read_tags;
+};
+
+audio_entry_wants wants_of_audio_entry(const load_options& options, const playlist_reader& reader) {
+    const bool read_tags = !options.no_tags && !reader.entries_are_file_parts;
+    return {read_tags || options.warnings, read_tags};
+}
+
+// A part of a playlist read on a thread of its own: most entries (URLs and local audio files)
+// are made into the playlist's compact form there; the others (playlists, folders, what may be
+// either) are held as they are, for the loader to expand in order.
+class loader_part final : public entry_part {
+public:
+    loader_part(compact_playlist& playlist, const load_options& options, const playlist_reader& reader)
+        : kept_(playlist), options_(options), reader_(reader) {}
+
+    void add(playlist_entry&& entry, std::size_t line) override {
+        const std::string& resolved = entry.resolved;
+        const bool local = is_local_path(resolved);
+        if (local && (find_playlist_reader(resolved) || !has_audio_suffix(resolved))) {
+            items_.push_back({false, false, held_.size(), line});
+            held_.push_back(std::move(entry));
+            return;
+        }
+        items_.push_back({true, local && wants_of_audio_entry(options_, reader_).pending, kept_.size(), line});
+        kept_.append(entry);
+    }
+    void clear() override {
+        items_.clear();
+        held_.clear();
+        kept_.clear();
+    }
+
+    struct item {
+        bool kept;     // made into kept_; otherwise held in held_
+        bool pending;  // a kept local audio file, to be looked at after reading
+        std::size_t index;
+        std::size_t line;
+    };
+    std::vector<item> items_;
+    std::vector<playlist_entry> held_;
+    compact_playlist::part kept_;
+
+private:
+    const load_options& options_;
+    const playlist_reader& reader_;
+};
+
+// Appends entries straight to the playlist, expands the playlists and folders that playlists
+// name, and remembers which entries want their file looked at.
+class input_loader final : private entry_sink {
+public:
+    input_loader(const load_options& options, compact_playlist& playlist, diagnostics& report)
+        : options_(options), top_report_(report), report_(&report), playlist_(playlist) {}
+
+    bool add_input(const std::string& name) {
+        if (name.empty()) {
+            top_report_.error("(empty input)", "an input must name a file or folder");
+            return false;
+        }
+        if (name == "-") return add_standard_input();
+        const std::string path = absolute_clean_path(name);
+        const path_status status = examine_path(path);
+        switch (status.kind) {
+        case path_kind::missing:
+            top_report_.error(name, "no such file or folder");
+            return false;
+        case path_kind::unknown:
+            top_report_.error(name, "cannot open: " + status.description);
+            return false;
+        case path_kind::folder:
+            return add_top_folder(name, path);
+        case path_kind::regular:
+        case path_kind::other:
+            break;
+        }
+        if (const playlist_reader* reader = find_playlist_reader(path)) {
+            file_bytes file;
+            std::string problem;
+            if (!file.load(path, problem)) {
+                top_report_.error(name, problem);
+                return false;
+            }
+            open_.push_back({status, name});
+            const bool read = read_playlist(*reader, names_.emplace_back(name), path, file, top_report_);
+            open_.pop_back();
+            return read;
+        }
+        return add_audio_file(name, path, status);
+    }
+
+    // Looks at the files of the entries that want it: warns about missing files, reads tags on
+    // `options_.jobs` threads, drops the audio files that could not be read. Tags are applied,
+    // warnings recorded and progress reported in playlist order, as one thread would. Answers
+    // false when an audio file named on the command line could not be read.
+    bool finish() {
+        std::vector<const pending_file*> wanting;
+        const pending_file* last_missing = nullptr;
+        for (const pending_file& file : pending_) {
+            if (file.from == origin::playlist && !check_playlist_file(file, last_missing)) continue;
+            if (file.read_tags) wanting.push_back(&file);
+        }
+        const std::size_t jobs = std::max<std::size_t>(1, std::min(options_.jobs, wanting.size()));
+        struct read_result {
+            bool read = false;
+            std::string problem;
+            audio_tags tags;
+        };
+        // The pool's window, one slot per item in it: a few files ahead for each thread.
+        std::vector<read_result> results(std::max<std::size_t>(1, std::min(jobs * 32, wanting.size())));
+        bool reported = false;
+        const auto work = [&](std::size_t item) {
+            // Only the file is read here: the entry, shared with the applying thread, is not touched.
+            read_result& result = results[item % results.size()];
+            result.problem.clear();
+            result.read = read_audio_tags(playlist_.resolved(wanting[item]->index), result.tags, result.problem);
+        };
+        const auto apply = [&](std::size_t item) {
+            read_result& result = results[item % results.size()];
+            apply_tags(*wanting[item], result.read, result.problem, result.tags);
+            result.tags = audio_tags();
+            const std::size_t done = item + 1;
+            if (options_.progress && options_.progress_interval > 0 && done % options_.progress_interval == 0) {
+                options_.progress({load_progress::stage::reading_tags, done, wanting.size()});
+                reported = true;
+            }
+        };
+        run_in_order(wanting.size(), jobs, results.size(), work, apply);
+        if (reported && wanting.size() % options_.progress_interval != 0) {
+            options_.progress({load_progress::stage::reading_tags, wanting.size(), wanting.size()});
+        }
+        playlist_.remove(unreadable_);
+        unreadable_.clear();
+        return !failed_;
+    }
+
+    // Finishes a progress line that the folder scan started.
+    void finish_scanning() {
+        if (scan_reported_ && found_files_ % options_.progress_interval != 0) {
+            options_.progress({load_progress::stage::scanning_folders, found_files_, 0});
+        }
+    }
+
+private:
+    // Makes room for `count` more entries.
+    void make_room(std::size_t count) { playlist_.reserve(playlist_.size() + count); }
+
+    void add_audio_entry(std::string location, std::string resolved, origin from) {
+        pending_.push_back({playlist_.size(), from, !options_.no_tags});
+        playlist_entry entry;
+        entry.location = std::move(location);
+        entry.resolved = std::move(resolved);
+        playlist_.append(entry);
+    }
+
+    // Standard input is read like a playlist file named "-" in the current folder.
+    bool add_standard_input() {
+        const std::string& name = names_.emplace_back(standard_input_name);
+        if (read_standard_input_) {
+            top_report_.error(name, "standard input can be read only once (\"-\" is given twice)");
+            return false;
+        }
+        read_standard_input_ = true;
+        file_bytes file;
+        std::string problem;
+        if (!file.load_standard_input(problem)) {
+            top_report_.error(name, problem);
+            return false;
+        }
+        // A name no file has: the standard input cannot be named again inside itself.
+        path_status status;
+        status.canonical = "-";
+        open_.push_back({status, name});
+        const playlist_reader& reader =
+            options_.standard_input_reader ? *options_.standard_input_reader : *find_playlist_reader_by_name("M3U");
+        const bool read = read_playlist(reader, name, absolute_clean_path("-"), file, top_report_);
+        open_.pop_back();
+        return read;
+    }
+
+    bool add_top_folder(const std::string& name, const std::string& path) {
+        if (!audio_files_supported()) {
+            top_report_.error(name, "folders cannot be read: this build reads no audio files");
+            return false;
+        }
+        std::error_code error;
+        fs::directory_iterator probe(fs::u8path(path), error);
+        if (error) {
+            top_report_.error(name, "cannot open the folder: " + error.message());
+            return false;
+        }
+        scan_folder(name, path, name);
+        return true;
+    }
+
+    // Adds the audio files below the folder `path`, shown as `location` + their relative path;
+    // warnings name `name`.
+    void scan_folder(const std::string& location, const std::string& path, std::string_view name) {
+        std::function<void()> found;
+        if (options_.progress && options_.progress_interval > 0) {
+            found = [&] {
+                if (++found_files_ % options_.progress_interval != 0) return;
+                options_.progress({load_progress::stage::scanning_folders, found_files_, 0});
+                scan_reported_ = true;
+            };
+        }
+        const std::vector<std::string> files = list_files_below(path, name, audio_suffix_wanted, *report_, found);
+        const std::string shown_folder = !location.empty() && location.back() == '/' ? location : location + "/";
+        make_room(files.size());
+        for (const std::string& relative : files) {
+            add_audio_entry(shown_folder + relative, path == "/" ? path + relative : path + "/" + relative,
+                            origin::folder);
+        }
+    }
+
+    // Reads the playlist `file` with `reader`, its messages going to `into`; its entries (and
+    // those of what it includes) are appended, or none when it cannot be read at all.
+    bool read_playlist(const playlist_reader& reader, const std::string& name, const std::string& path,
+                       file_bytes& file, diagnostics& into) {
+        const std::size_t first_entry = playlist_.size();
+        const std::size_t first_pending = pending_.size();
+        const std::string* const outer_name = reading_;
+        const playlist_reader* const outer_reader = reader_;
+        diagnostics* const outer_report = report_;
+        reading_ = &name;
+        reader_ = &reader;
+        report_ = &into;
+        reader_input input{name, path, file.bytes()};
+        input.may_open_audio = !options_.no_tags;
+        input.file = &file;
+        input.jobs = options_.jobs;
+        // The reader hands its entries to expect() and add() below.
+        const bool read = reader.read_into(input, *this, into);
+        reading_ = outer_name;
+        reader_ = outer_reader;
+        report_ = outer_report;
+        if (!read) {
+            playlist_.truncate(first_entry);
+            pending_.resize(first_pending);
+        }
+        return read;
+    }
+
+    void expect(std::size_t count) override { make_room(count); }
+
+    void add(playlist_entry&& entry, std::size_t line) override {
+        const std::string& resolved = entry.resolved;
+        if (!is_local_path(resolved)) {
+            playlist_.append(entry);
+            return;
+        }
+        if (const playlist_reader* nested = find_playlist_reader(resolved)) {
+            expand_playlist(*nested, entry, line);
+            return;
+        }
+        // Only a local path with an audio file's suffix can have tags; whether the file exists
+        // is asked later, when every input is read.
+        const bool audio = has_audio_suffix(resolved);
+        if (!audio && examine_path(resolved).kind == path_kind::folder) {
+            expand_folder(entry, line);
+            return;
+        }
+        const audio_entry_wants wants = wants_of_audio_entry(options_, *reader_);
+        const bool read_tags = audio && wants.read_tags;
+        if (read_tags || options_.warnings) pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, line});
+        playlist_.append(entry);
+    }
+
+    std::unique_ptr<entry_part> start_part() override {
+        return std::make_unique<loader_part>(playlist_, options_, *reader_);
+    }
+
+    void add_from_part(entry_part& part, std::size_t index) override {
+        auto& from = static_cast<loader_part&>(part);
+        const loader_part::item& item = from.items_[index];
+        if (!item.kept) {
+            add(std::move(from.held_[item.index]), item.line);
+            return;
+        }
+        if (item.pending) {
+            const bool read_tags = wants_of_audio_entry(options_, *reader_).read_tags;
+            pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, item.line});
+        }
+        playlist_.append_from(from.kept_, item.index);
+    }
+
+    // Answers whether one more level may be opened below the current playlist for the
+    // playlist or folder `status`; otherwise sets `problem`, naming the chain.
+    bool may_open(const path_status& status, const std::string& name, std::string& problem) const {
+        std::string chain;
+        for (const open_playlist& outer : open_) chain.append(outer.name).append(" -> ");
+        chain.append(name);
+        for (const open_playlist& outer : open_) {
+            if (outer.status.same_file(status)) {
+                problem = "it includes itself: " + chain;
+                return false;
+            }
+        }
+        if (open_.size() >= max_nesting_levels) {
+            problem = "nested more than " + std::to_string(max_nesting_levels) + " levels deep: " + chain;
+            return false;
+        }
+        return true;
+    }
+
+    void expand_playlist(const playlist_reader& reader, const playlist_entry& entry, std::size_t line) {
+        const path_status status = examine_path(entry.resolved);
+        const std::string skipped = "playlist " + in_quotes(entry.location) + " skipped: ";
+        if (status.kind == path_kind::folder) {
+            expand_folder(entry, line);
+            return;
+        }
+        if (status.kind == path_kind::missing || status.kind == path_kind::unknown) {
+            report_->warning(*reading_, line,
+                             skipped + (status.kind == path_kind::missing ? "not found" : status.description));
+            return;
+        }
+        std::string problem;
+        if (!may_open(status, entry.resolved, problem)) {
+            report_->warning(*reading_, line, skipped + problem);
+            return;
+        }
+        file_bytes file;
+        if (!file.load(entry.resolved, problem)) {
+            report_->warning(*reading_, line, skipped + problem);
+            return;
+        }
+        const std::string& name = names_.emplace_back(entry.resolved);
+        diagnostics inner;
+        open_.push_back({status, name});
+        read_playlist(reader, name, entry.resolved, file, inner);
+        open_.pop_back();
+        report_->add_as_warnings(inner);
+    }
+
+    void expand_folder(const playlist_entry& entry, std::size_t line) {
+        const std::string skipped = "folder " + in_quotes(entry.location) + " skipped: ";
+        if (!audio_files_supported()) {
+            report_->warning(*reading_, line, skipped + "this build reads no audio files");
+            return;
+        }
+        std::string problem;
+        if (!may_open(examine_path(entry.resolved), entry.resolved, problem)) {
+            report_->warning(*reading_, line, skipped + problem);
+            return;
+        }
+        scan_folder(entry.location, entry.resolved, entry.resolved);
+    }
+
+    bool add_audio_file(const std::string& name, const std::string& path, const path_status& status) {
+        if (!audio_files_supported()) {
+            top_report_.error(name, "not a playlist, and audio files cannot be read: this build reads no audio files");
+            return false;
+        }
+        if (!has_audio_suffix(path)) {
+            top_report_.error(name, "not a playlist or an audio file of a known type");
+            return false;
+        }
+        if (status.kind != path_kind::regular) {
+            top_report_.error(name, "not a regular file (" + status.description + ")");
+            return false;
+        }
+        make_room(1);
+        add_audio_entry(name, path, origin::command_line);
+        return true;
+    }
+
+    // Looks at the file of an entry a playlist named: warns when it is missing or is no regular
+    // file. Answers whether its tags can be read. `last_missing` is the last entry warned about
+    // as missing: the tracks of one CUE sheet FILE are warned about once.
+    bool check_playlist_file(const pending_file& file, const pending_file*& last_missing) {
+        const std::string resolved = playlist_.resolved(file.index);
+        const std::string location = playlist_.location(file.index);
+        const std::size_t last_separator = resolved.rfind('/');
+        path_status status;
+        if (last_separator != std::string::npos &&
+            !folder_exists(std::string_view(resolved).substr(0, last_separator + 1))) {
+            status.kind = path_kind::missing;
+        } else {
+            status = examine_path(resolved);
+        }
+        switch (status.kind) {
+        case path_kind::regular:
+            return file.read_tags;
+        case path_kind::missing:
+            if (last_missing == nullptr || last_missing->playlist != file.playlist || last_missing->line != file.line ||
+                playlist_.resolved(last_missing->index) != resolved) {
+                top_report_.warning(*file.playlist, file.line,
+                                    in_quotes(location) + " not found; kept with the playlist's text");
+            }
+            last_missing = &file;
+            return false;
+        case path_kind::folder:
+            status.description = "a folder";
+            break;
+        case path_kind::unknown:
+            top_report_.warning(*file.playlist, file.line,
+                                in_quotes(location) + " cannot be looked at: " + status.description +
+                                    "; kept with the playlist's text");
+            return false;
+        case path_kind::other:
+            break;
+        }
+        if (file.read_tags) {
+            top_report_.warning(*file.playlist, file.line, "tags of " + in_quotes(location) +
+                                                               " not read: not a regular file (" + status.description + ")");
+        }
+        return false;
+    }
+
+    // Playlists name many files in few folders: a missing folder is found out once, not once
+    // for each of its files. `folder` ends in its separator.
+    bool folder_exists(std::string_view folder) {
+        const auto known = folders_.find(folder);
+        if (known != folders_.end()) return known->second;
+        const bool exists = examine_path(std::string(folder)).kind == path_kind::folder;
+        folders_.emplace(std::string(folder), exists);
+        return exists;
+    }
+
+    // Gives the entry of `file` what reading its file gave, or says why it gave nothing.
+    void apply_tags(const pending_file& file, bool read, const std::string& problem, const audio_tags& tags) {
+        const std::string location = playlist_.location(file.index);
+        if (!read) {
+            switch (file.from) {
+            case origin::command_line:
+                top_report_.error(location, problem);
+                failed_ = true;
+                unreadable_.push_back(file.index);
+                break;
+            case origin::folder:
+                top_report_.warning(location, "skipped: " + problem);
+                unreadable_.push_back(file.index);
+                break;
+            case origin::playlist:
+                // The playlist's own text still describes the entry, so it stays.
+                top_report_.warning(*file.playlist, file.line, "tags of " + in_quotes(location) + " not read: " + problem);
+                break;
+            }
+            return;
+        }
+        if (!tags.fields.empty()) {
+            field_list fields = playlist_.fields(file.index);
+            tags.fields.for_each([&](std::string_view name, std::string_view value) { fields.set(name, value); });
+            playlist_.set_fields(file.index, fields);
+        }
+        if (!std::isnan(tags.length)) playlist_.set_length(file.index, tags.length);
+    }
+
+    const load_options& options_;
+    diagnostics& top_report_;
+    diagnostics* report_;  // where the playlist being read records what it finds
+    compact_playlist& playlist_;
+    std::vector<pending_file> pending_;        // in playlist order
+    std::deque<std::string> names_;            // the names of the playlists read; they stay put
+    std::vector<open_playlist> open_;          // the playlists being read, outermost first
+    const std::string* reading_ = nullptr;     // the name of the playlist being read
+    const playlist_reader* reader_ = nullptr;  // the reader reading it
+    std::vector<std::size_t> unreadable_;      // audio files to drop, in playlist order
+    std::map<std::string, bool, std::less<>> folders_;  // local folders, by whether they exist
+    std::size_t found_files_ = 0;  // audio files found in folders so far, while progress is wanted
+    bool scan_reported_ = false;
+    bool failed_ = false;
+    bool read_standard_input_ = false;
+};
+
+}  // namespace
+
+bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
+                 compact_playlist& playlist, diagnostics& report) {
+    input_loader loader(options, playlist, report);
+    bool all_read = true;
+    for (const std::string& input : inputs) all_read = loader.add_input(input) && all_read;
+    loader.finish_scanning();
+    return loader.finish() && all_read;
+}
+
+}  // namespace vantory::player

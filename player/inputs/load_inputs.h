@@ -1,0 +1,80 @@
+#pragma once
+// Building the playlist from the command line's inputs: playlist files, audio files, folders.
+//
+// Rules, in the order an input is looked at:
+// - `-` is a playlist read from the standard input, once (M3U unless
+//   `standard_input_reader` says otherwise); its relative locations are resolved against the
+//   current folder. A FIFO with a playlist's suffix is read like a file.
+// - A folder adds the audio files below it (see folder_scan.h for the order and what is
+//   skipped).
+// - A playlist is chosen by its suffix (letters compared without case). Past
+//   max_playlist_bytes it is not read at all.
+// - Anything else is an audio file: it must be a regular file of a known audio type.
+// Inside a playlist, a location that names another playlist or a local folder is expanded in
+// its place, recursively. A playlist that includes itself (directly or through others, found by
+// device and inode) or one nested deeper than max_nesting_levels is skipped with a warning
+// that names the chain; a nested playlist that cannot be read costs only its own entries.
+// A local file a playlist names that does not exist is kept, with the playlist's text, and
+// draws one warning with the playlist's file and line.
+//
+// Tags and lengths come from the audio files (file tags win, a playlist's text fills the gaps)
+// unless `no_tags`, which opens no audio file at all: audio files on the command line and in
+// folders then keep only their names. An audio file named on the command line that cannot be
+// read is an error; one found in a folder is skipped with a warning; one named in a playlist
+// keeps the playlist's text, with a warning. C0 controls, U+FFFE and U+FFFF in field values
+// become spaces.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "player/playlist/compact_playlist.h"
+#include "player/playlist/diagnostics.h"
+
+namespace vantory::player {
+
+struct playlist_reader;
+
+// The most playlists and folders nested in one another: the command line's playlist is the
+// first level.
+inline constexpr std::size_t max_nesting_levels = 16;
+
+struct load_progress {
+    enum class stage {
+        scanning_folders,  // `done` counts the audio files found; `total` is 0 (not known yet)
+        reading_tags,      // `done` of `total` audio files read
+    };
+    stage current;
+    std::size_t done;
+    std::size_t total;
+};
+
+struct load_options {
+    // No audio file is opened: entries keep the playlist's text, or their file name.
+    bool no_tags = false;
+    // Called (when set) after every `progress_interval` files, and once more at the end of a
+    // stage it was called in, so that a progress line can be finished. The loader prints nothing.
+    std::function<void(const load_progress&)> progress;
+    std::size_t progress_interval = 50;
+    // Threads that read audio files (0 counts as 1). Whatever the number, the entries, the
+    // warnings and the progress calls are the same as with one.
+    std::size_t jobs = 1;
+    // False: nothing is looked at only to warn about it, such as whether a file a playlist
+    // names exists when its tags are not read (a quiet run). The report drops warnings then.
+    bool warnings = true;
+    // The reader for the input "-", a playlist on standard input whose relative locations are
+    // resolved against the current folder; null means M3U.
+    const playlist_reader* standard_input_reader = nullptr;
+};
+
+// How messages name standard input.
+inline constexpr const char* standard_input_name = "(standard input)";
+
+// Appends to `playlist`, in order, the entries of every input by the rules above. Skipped or
+// odd entries draw warnings; an input that cannot be read at all draws an error naming it and
+// adds nothing. Answers false when any input had an error; the other inputs' entries are
+// appended all the same. Progress is called on the calling thread.
+bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
+                 compact_playlist& playlist, diagnostics& report);
+
+}  // namespace vantory::player

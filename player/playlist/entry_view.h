@@ -1,0 +1,33 @@
+#pragma once
+// What the title-format language and the host services read of a playlist entry.
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "player/playlist/compact_fields.h"
+#include "player/playlist/field_list.h"
+#include "player/playlist/playlist_entry.h"
+
+namespace vantory::player {
+
+// One entry as the title-format language and the host services read it. Views a
+// compact_playlist (or a playlist_entry) and is valid while that does not change.
+struct entry_view {
+    std::string_view location;  // as the playlist wrote it
+    std::string_view resolved;  // absolute clean path or URL; empty when there is none
+    std::string_view fields;    // packed as field_list::packed() packs them, or as `compact` does
+    const compact_fields* compact = nullptr;  // set when `fields` is a compact playlist's form
+    double length = std::numeric_limits<double>::quiet_NaN();
+
+    entry_view() = default;
+    entry_view(const playlist_entry& entry)  // NOLINT: a playlist_entry reads as its view
+        : location(entry.location), resolved(entry.resolved), fields(entry.fields.packed()), length(entry.length) {}
+
+    std::optional<std::string_view> find_field(std::string_view lower_name) const {
+        return compact ? compact->find(fields, lower_name) : field_list::find_in(fields, lower_name);
+    }
+    bool has_known_length() const { return std::isfinite(length) && length > 0; }
+};
+
+}  // namespace vantory::player

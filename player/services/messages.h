@@ -1,0 +1,50 @@
+#pragma once
+// The player's message service: records every message, and can print it on standard error.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/interfaces/host_services.h"
+#include "player/services/player_object.h"
+#include "player/playlist/diagnostics.h"
+
+namespace vantory::player {
+
+struct shown_message {
+    int32_t severity;
+    std::string text;
+    std::string source;
+};
+
+// Severities below the host's error (3): what a user may ask not to see.
+inline constexpr int32_t severity_information = 1;
+inline constexpr int32_t severity_warning = 2;
+
+struct message_log {
+    std::vector<shown_message> messages;
+    std::FILE* echo = nullptr;  // where each message is printed as "source: text", or nowhere
+    bool quiet = false;         // errors only: other messages are neither echoed nor kept
+    bool has_error() const;
+    // Records `message` and echoes it (see `echo` and `quiet`); never throws.
+    void add(shown_message message);
+};
+
+// One line "source: text" with control characters escaped (\n, \t, \xHH), so that a message
+// can never break the terminal's lines. Everything else, backslashes of Windows paths
+// included, stands as it is.
+std::string render_message_line(const std::string& source, const std::string& text);
+
+// Adds what the readers said to `log`, in order, as warnings and errors from `source`.
+void add_diagnostics(const diagnostics& report, const std::string& source, message_log& log);
+
+class message_host_service final : public player_object<message_service> {
+public:
+    message_host_service(reference_ledger& ledger, message_log& log) : player_object(ledger), log_(log) {}
+    void show(int32_t severity, const char* text, const char* source) override;
+
+private:
+    message_log& log_;
+};
+
+}  // namespace vantory::player

@@ -1,0 +1,92 @@
+#pragma once
+// The player's playlist and track handles, as the component sees them.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/interfaces/host_services.h"
+#include "player/services/player_object.h"
+#include "player/playlist/compact_playlist.h"
+
+namespace vantory::player {
+
+// Turns entry `index` into text with `spec` (null: the display format). Answers false when it
+// cannot (the output is then empty).
+using entry_formatter =
+    std::function<bool(const compact_playlist& entries, int32_t index, const char* spec, std::string& out)>;
+
+// What the playlist services saw; tests read it.
+struct playlist_observations {
+    // "get_count", "format_entry 3 <spec|null>", "get_items", ...: only while `log_calls` is set.
+    std::vector<std::string> calls;
+    int32_t info_reads_outside_lock = 0;
+    int32_t release_handles_calls = 0;
+    bool log_calls = false;
+};
+
+class playlist_host_service;
+class track_handle_block;
+
+// A handle of one entry. The handles one get_items hands out live in one block, which goes
+// when the last of them is released: a million handles cost one allocation, not a million.
+class track_handle_object final : public player_object<track_handle> {
+public:
+    track_handle_object(reference_ledger& ledger, const playlist_host_service& owner, size_t index,
+                        track_handle_block& block)
+        : player_object(ledger), owner_(owner), index_(index), block_(block) {}
+
+    void lock_info() override { ++locks_; }
+    const track_info* get_info(int32_t reserved) override;
+    void unlock_info() override { --locks_; }
+
+private:
+    void last_reference_gone() override;
+
+    class info final : public track_info {
+    public:
+        double length = 0;
+        double get_length() const override { return length; }
+    };
+    const playlist_host_service& owner_;
+    size_t index_;
+    track_handle_block& block_;
+    int32_t locks_ = 0;
+    info info_;
+};
+
+class playlist_host_service final : public player_object<playlist_service> {
+public:
+    explicit playlist_host_service(reference_ledger& ledger) : player_object(ledger) {}
+
+    compact_playlist entries;
+    entry_formatter formatter;
+    // Entries for which `get_info` answers null.
+    std::set<size_t> entries_without_info;
+    // For tests: `get_items` makes no handle from this index on, as when memory runs out.
+    size_t handles_fail_from = size_t(-1);
+    // Told, in words for the user, when `get_items` could not hand out every handle asked for
+    // (the list is then shorter than the selection).
+    std::function<void(const std::string& text)> report_failure;
+    mutable playlist_observations observed;
+
+    int32_t get_count() override;
+    bool format_entry(int32_t index, string_buffer& out, const char* spec, int32_t flags) override;
+    void get_items(handle_list& list, const selection_mask& mask) override;
+
+private:
+    std::string scratch_;
+};
+
+class track_handle_host_service final : public player_object<track_handle_service> {
+public:
+    track_handle_host_service(reference_ledger& ledger, playlist_observations& observed)
+        : player_object(ledger), observed_(observed) {}
+    void release_handles(track_handle* const* handles, int32_t count) override;
+
+private:
+    playlist_observations& observed_;
+};
+
+}  // namespace vantory::player

@@ -1,0 +1,60 @@
+// A large M3U read in parts on several threads, against the same file read on one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/support/reader_test_support.h"
+
+namespace vantory::player {
+namespace {
+
+using testing::load_and_dump;
+using testing::temp_folder;
+
+// A playlist of several megabytes is read in parts on several threads: the entries and the
+// messages must be those of a read from front to back, whatever the line ends and directives
+// around the places where it is cut.
+TEST(m3u_parts, a_large_playlist_read_on_threads_reads_as_on_one) {
+    temp_folder folder;
+    folder.write("nested.m3u", "#EXTINF:5,Nested - Entry\nnested.flac\n");
+    const char* const line_ends[] = {"\n", "\r\n", "\r"};
+    std::string text = "#EXTM3U\n";
+    for (std::size_t number = 0; text.size() < (std::size_t(9) << 20) / 2; ++number) {
+        const std::string n = std::to_string(number);
+        const char* end = line_ends[number % 3];
+        if (number % 7 == 0) text += "#EXTALB:Album " + n + end;
+        if (number % 11 == 0) text += "#EXTINF:1,Overridden" + std::string(end);
+        if (number % 13 == 0) text += "#EXTART:" + n + end + "# a comment" + end + end;
+        if (number % 50000 == 25) text += "#EXT-X-MEDIA-SEQUENCE:" + n + end;
+        text += "#EXTINF:" + n + ",Artist " + n + " - Title " + n + end;
+        if (number % 20000 == 3) {
+            text += "nested.m3u" + std::string(end) + "gone.m3u" + end;
+        } else if (number % 30000 == 17) {
+            text += "file:///music/%00" + n + ".mp3" + end;
+        } else {
+            text += "music/" + std::to_string(number % 100) + "/track " + n + ".flac" + end;
+        }
+    }
+    text += "#EXTINF:9,Left over\n";
+    const std::string list = folder.write("large.m3u8", text);
+    load_options serial;
+    load_options parallel;
+    parallel.jobs = 8;
+    const std::string one_thread = load_and_dump(list, folder.path(), serial);
+    const std::string threads = load_and_dump(list, folder.path(), parallel);
+    // Compared by hand: a diff of two dumps of megabytes would take the test runner minutes.
+    const auto differ = std::mismatch(one_thread.begin(), one_thread.end(), threads.begin(), threads.end());
+    EXPECT_TRUE(differ.first == one_thread.end() && differ.second == threads.end())
+        << "first difference at byte " << (differ.first - one_thread.begin()) << ":\n"
+        << std::string(differ.first, one_thread.end()).substr(0, 300) << "\n--- on threads:\n"
+        << std::string(differ.second, threads.end()).substr(0, 300);
+    // The read saw what the playlist holds: the entries, the nested one, each kind of message.
+    for (const char* seen : {"#1 music/0/track 0.flac", "  title Entry", "not found", "%00",
+                             "streaming manifest", "#EXTINF ignored", "directives ignored"}) {
+        EXPECT_NE(one_thread.find(seen), std::string::npos) << seen;
+    }
+}
+
+}  // namespace
+}  // namespace vantory::player

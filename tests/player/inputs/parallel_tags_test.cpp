@@ -1,0 +1,185 @@
+// Audio files read on many threads give what one thread gives: the same entries, warnings and
+// progress calls, in the same order. Also run under ThreadSanitizer (scripts/sanitizers).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player/tags/audio_tags.h"
+#include "player/threads/in_order_pool.h"
+#include "tests/support/reader_test_support.h"
+
+namespace vantory::player {
+namespace {
+
+using testing::temp_folder;
+
+TEST(in_order_pool, applies_every_item_once_in_order_within_the_window) {
+    for (const std::size_t jobs : {1, 2, 7, 16}) {
+        for (const std::size_t window : {1, 3, 64}) {
+            constexpr std::size_t count = 500;
+            std::vector<std::atomic<int>> worked(count);
+            std::atomic<std::size_t> applied{0};
+            std::atomic<bool> beyond_window{false};
+            std::vector<std::size_t> order;
+            const auto work = [&](std::size_t item) {
+                if (item >= applied.load() + window) beyond_window = true;
+                if (item % 13 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                ++worked[item];
+            };
+            const auto apply = [&](std::size_t item) {
+                EXPECT_EQ(worked[item].load(), 1) << item;
+                order.push_back(item);
+                applied = item + 1;
+            };
+            run_in_order(count, jobs, window, work, apply);
+            ASSERT_EQ(order.size(), count) << jobs << " jobs, window " << window;
+            for (std::size_t item = 0; item < count; ++item) EXPECT_EQ(order[item], item);
+            EXPECT_FALSE(beyond_window) << jobs << " jobs, window " << window;
+        }
+    }
+}
+
+TEST(in_order_pool, a_failed_item_throws_where_it_would_be_applied) {
+    for (const std::size_t jobs : {1, 4}) {
+        for (const std::size_t failing : {0, 1, 57}) {
+            std::vector<std::size_t> order;
+            const auto work = [&](std::size_t item) {
+                if (item == failing) throw std::runtime_error("item " + std::to_string(item));
+            };
+            const auto apply = [&](std::size_t item) { order.push_back(item); };
+            try {
+                run_in_order(100, jobs, 8, work, apply);
+                ADD_FAILURE() << "no exception";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(error.what(), "item " + std::to_string(failing));
+            }
+            EXPECT_EQ(order.size(), failing) << jobs << " jobs";
+        }
+    }
+    // One thrown by apply stops the pool too.
+    EXPECT_THROW(run_in_order(
+                     1000, 4, 16, [](std::size_t) {},
+                     [](std::size_t item) {
+                         if (item == 10) throw std::logic_error("stop");
+                     }),
+                 std::logic_error);
+}
+
+// The bytes of `flac` with its metadata blocks but for the Vorbis comment and the padding kept,
+// and a Vorbis comment holding `tags` (each "KEY=value") put after the stream info.
+std::string with_tags(const std::string& flac, const std::vector<std::string>& tags) {
+    const auto little_endian = [](uint32_t value) {
+        std::string bytes(4, '\0');
+        for (int at = 0; at < 4; ++at) bytes[std::size_t(at)] = char(value >> (8 * at) & 0xFF);
+        return bytes;
+    };
+    std::string comment = little_endian(4) + "test" + little_endian(uint32_t(tags.size()));
+    for (const std::string& tag : tags) comment += little_endian(uint32_t(tag.size())) + tag;
+    std::vector<std::pair<int, std::string>> blocks;
+    std::size_t at = 4;
+    for (bool last = false; !last;) {
+        const auto header = static_cast<unsigned char>(flac.at(at));
+        last = (header & 0x80) != 0;
+        const std::size_t size = std::size_t(static_cast<unsigned char>(flac.at(at + 1))) << 16 |
+                                 std::size_t(static_cast<unsigned char>(flac.at(at + 2))) << 8 |
+                                 static_cast<unsigned char>(flac.at(at + 3));
+        const int kind = header & 0x7F;
+        if (kind != 1 && kind != 4) blocks.emplace_back(kind, flac.substr(at + 4, size));
+        at += 4 + size;
+    }
+    blocks.insert(blocks.begin() + 1, {4, comment});
+    std::string out = "fLaC";
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        const std::size_t size = blocks[index].second.size();
+        out += char(blocks[index].first | (index + 1 == blocks.size() ? 0x80 : 0));
+        out += char(size >> 16 & 0xFF);
+        out += char(size >> 8 & 0xFF);
+        out += char(size & 0xFF);
+        out += blocks[index].second;
+    }
+    return out + flac.substr(at);
+}
+
+// lib/ holds 3,000 FLAC files in 30 folders with tags of their own, every 97th one cut short
+// and every 89th one text in an audio file's clothes; list.m3u8 names 1,000 of them and some
+// that are missing.
+class parallel_tags : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!audio_files_supported() || !testing::have_program("sox") || !testing::have_program("metaflac")) return;
+        folder_ = std::make_unique<temp_folder>();
+        const std::string model = *folder_ / "model.flac";
+        if (!testing::run_command("sox -n -r 8000 -c 1 '" + model + "' trim 0 0.05") ||
+            !testing::run_command("metaflac --remove-all-tags '" + model + "'")) {
+            folder_.reset();
+            return;
+        }
+        std::ifstream read(model, std::ios::binary);
+        const std::string flac((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+        std::string playlist = "#EXTM3U\n";
+        for (int file = 0; file < 3000; ++file) {
+            const std::string name = "lib/disc " + std::to_string(file / 100) + "/track " + std::to_string(file) + ".flac";
+            std::string bytes = with_tags(flac, {"ARTIST=Artist " + std::to_string(file % 17),
+                                                 "TITLE=Title " + std::to_string(file), "GENRE=Rock", "GENRE=Pop",
+                                                 "TRACKNUMBER=" + std::to_string(file % 100 + 1) + "/100"});
+            if (file % 97 == 5) bytes.resize(30);
+            if (file % 89 == 3) bytes = "not audio at all";
+            folder_->write(name, bytes);
+            if (file % 3 == 0) playlist += "#EXTINF:12,Someone - Listed " + std::to_string(file) + "\n" + name + "\n";
+            if (file % 300 == 7) playlist += "lib/missing " + std::to_string(file) + ".flac\n";
+        }
+        folder_->write("list.m3u8", playlist);
+    }
+    static void TearDownTestSuite() { folder_.reset(); }
+
+    void SetUp() override {
+        if (!audio_files_supported()) GTEST_SKIP() << "built without audio file support";
+        if (!folder_) GTEST_SKIP() << "sox or metaflac missing, or they failed";
+    }
+
+    // The dump of loading the folder and the playlist on `jobs` threads, with every progress call.
+    static std::string load_with(std::size_t jobs) {
+        std::string calls;
+        load_options options;
+        options.jobs = jobs;
+        options.progress_interval = 7;
+        options.progress = [&calls](const load_progress& step) {
+            calls += std::to_string(int(step.current)) + " " + std::to_string(step.done) + "/" +
+                     std::to_string(step.total) + "\n";
+        };
+        const testing::load_result result = testing::load({*folder_ / "lib", *folder_ / "list.m3u8"}, options);
+        return testing::dump(result, folder_->path()) + calls;
+    }
+
+    static std::unique_ptr<temp_folder> folder_;
+};
+
+std::unique_ptr<temp_folder> parallel_tags::folder_;
+
+TEST_F(parallel_tags, many_threads_give_what_one_gives) {
+    const std::string serial = load_with(1);
+    // The fixture does what it should: tags read, the bad files warned about and dropped.
+    EXPECT_NE(serial.find("  title Title 2999\n"), std::string::npos);
+    EXPECT_NE(serial.find(": skipped: "), std::string::npos);
+    EXPECT_NE(serial.find("list.m3u8:"), std::string::npos);
+    EXPECT_NE(serial.find("\n1 4000/4000\n"), std::string::npos);  // 3,000 in the folder, 1,000 listed
+    for (const std::size_t jobs : {2, 3, 8, 32}) {
+        for (int run = 0; run < 5; ++run) {
+            const std::string parallel = load_with(jobs);
+            ASSERT_EQ(parallel, serial) << jobs << " jobs, run " << run;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantory::player

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compact_playlist_support.h"
+#include "player/playlist/compact_playlist.h"
+
+namespace vantory::player {
+namespace {
+
+TEST(compact_playlist, keeps_every_entry_as_it_was_given) {
+    const std::vector<playlist_entry> entries = varied_entries(100000 / 50);
+    compact_playlist playlist;
+    for (const playlist_entry& entry : entries) playlist.append(entry);
+    ASSERT_EQ(playlist.size(), entries.size());
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+}
+
+TEST(compact_playlist, a_hundred_thousand_short_entries_read_back_the_same) {
+    compact_playlist playlist;
+    std::vector<playlist_entry> entries;
+    for (std::size_t index = 0; index < 100000; ++index) {
+        const std::string number = std::to_string(index);
+        entries.push_back(make_entry("music/" + std::to_string(index % 100) + "/track " + number + ".flac",
+                                     "/home/me/lists/music/" + std::to_string(index % 100) + "/track " + number + ".flac",
+                                     {{"artist", "Artist " + std::to_string(index % 997)}, {"title", "Title number " + number}},
+                                     double(60 + index % 540)));
+        playlist.append(entries.back());
+    }
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+}
+
+TEST(compact_playlist, changes_touch_only_their_entry) {
+    std::vector<playlist_entry> entries = varied_entries(12);
+    compact_playlist playlist;
+    for (const playlist_entry& entry : entries) playlist.append(entry);
+
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        entries[index].fields.set("title", "Tagged " + std::to_string(index));
+        playlist.set_field(index, "title", "Tagged " + std::to_string(index));
+    }
+    playlist.set_length(3, 42.0);
+    entries[3].length = 42.0;
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+
+    playlist.remove({0, 4, 5, 11});
+    entries.erase(entries.begin() + 11);
+    entries.erase(entries.begin() + 4, entries.begin() + 6);
+    entries.erase(entries.begin());
+    ASSERT_EQ(playlist.size(), entries.size());
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+
+    playlist.truncate(3);
+    ASSERT_EQ(playlist.size(), 3u);
+    for (std::size_t index = 0; index < 3; ++index) expect_same(entries[index], playlist, index);
+    playlist.append_empty(2);
+    expect_same(playlist_entry(), playlist, 4);
+    playlist.clear();
+    EXPECT_TRUE(playlist.empty());
+}
+
+// The playlist numbers at most 255 field names; the names past those are kept in the entries.
+TEST(compact_playlist, more_field_names_than_it_numbers_read_back_the_same) {
+    compact_playlist playlist;
+    std::vector<playlist_entry> entries;
+    for (std::size_t index = 0; index < 600; ++index) {
+        field_list fields{{"name " + std::to_string(index), "value " + std::to_string(index)},
+                          {"name " + std::to_string(index / 2), std::string(index, 'v')},
+                          {"title", "T"}};
+        entries.push_back(make_entry("a/" + std::to_string(index), "/b/a/" + std::to_string(index), fields, 1.0));
+        playlist.append(entries.back());
+    }
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+    for (std::size_t index = 0; index < entries.size(); index += 7) {
+        entries[index].fields.set("name new " + std::to_string(index), "new");
+        playlist.set_fields(index, entries[index].fields);
+    }
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+}
+
+// The playlist shares at most 65536 folders: a location in a folder past those is kept whole,
+// while the folders already shared stay shared.
+TEST(compact_playlist, more_folders_than_it_shares_read_back_the_same) {
+    compact_playlist playlist;
+    std::vector<playlist_entry> entries;
+    for (std::size_t index = 0; index < 80000; ++index) {
+        const std::string folder = "f" + std::to_string(index % 16 == 0 ? index % 32 : index) + "/";
+        entries.push_back(make_entry(folder + "a.flac", "/lists/" + folder + "a.flac", {}, 1.0));
+        playlist.append(entries.back());
+    }
+    for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
+}
+
+}  // namespace
+}  // namespace vantory::player

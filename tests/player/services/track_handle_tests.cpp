@@ -1,0 +1,83 @@
+// The handles of one get_items live in one block: each is released on its own, in any order,
+// and the block goes with the last one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "player/services/playlist_services.h"
+
+namespace vantory::player {
+namespace {
+
+// A list that keeps what it is given, or refuses every `refuse_every`-th insert.
+class vector_list final : public handle_list {
+public:
+    int32_t get_count() const override { return int32_t(items.size()); }
+    track_handle* get_item(int32_t index) const override { return items.at(size_t(index)); }
+    void remove_at(int32_t index) override { items.erase(items.begin() + index); }
+    void keep_selected(const selection_mask&) override {}
+    bool insert_at(int32_t index, track_handle* item) override {
+        if (refuse_every > 0 && ++inserts % refuse_every == 0) return false;
+        items.insert(items.begin() + index, item);
+        return true;
+    }
+    std::vector<track_handle*> items;
+    int refuse_every = 0;
+    int inserts = 0;
+};
+
+class every_third final : public selection_mask {
+public:
+    bool get(int32_t index) const override { return index % 3 == 0; }
+    int32_t find(bool value, int32_t start, int32_t count) const override {
+        for (int32_t index = start; index < start + count; ++index) {
+            if (get(index) == value) return index;
+        }
+        return start + count;
+    }
+};
+
+TEST(track_handles, are_released_one_by_one_in_any_order) {
+    for (const int refuse_every : {0, 4, 1}) {
+        reference_ledger ledger;
+        auto* playlist = new playlist_host_service(ledger);
+        playlist->observed.log_calls = false;
+        for (int index = 0; index < 1000; ++index) {
+            playlist_entry entry;
+            entry.length = index;
+            playlist->entries.append(entry);
+        }
+        vector_list list;
+        list.refuse_every = refuse_every;
+        playlist->get_items(list, every_third());
+        // The first refused insert ends the list: it stays short, and the failure is reported.
+        const size_t expected = refuse_every == 1 ? 0 : refuse_every == 4 ? 3 : 334;
+        ASSERT_EQ(list.items.size(), expected) << refuse_every;
+        EXPECT_EQ(ledger.outstanding(), int64_t(expected));
+        if (!list.items.empty()) {
+            track_handle* first = list.items.front();
+            first->lock_info();
+            EXPECT_EQ(first->get_info(0)->get_length(), 0.0);
+            first->unlock_info();
+        }
+        // Odd ones first, from the back, then the even ones: the block stays until the last.
+        std::vector<track_handle*> order;
+        for (size_t index = list.items.size(); index-- > 0;) {
+            if (index % 2 == 1) order.push_back(list.items[index]);
+        }
+        for (size_t index = 0; index < list.items.size(); index += 2) order.push_back(list.items[index]);
+        for (size_t done = 0; done < order.size(); ++done) {
+            track_handle* last = order.back();
+            last->lock_info();
+            EXPECT_TRUE(last->get_info(0) != nullptr);  // still there while others go
+            last->unlock_info();
+            order[done]->release();
+        }
+        EXPECT_EQ(ledger.outstanding(), 0);
+        playlist->release_own();
+    }
+}
+
+}  // namespace
+}  // namespace vantory::player
