@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,32 @@ TEST_F(run_export_test, a_failed_write_stops_the_run_and_is_reported_once) {
     host.messages().messages.clear();
     run_export(0, lines);
     EXPECT_EQ(written(), whole);
+    EXPECT_TRUE(host.messages().messages.empty());
+}
+
+// Lines longer than the room the output buffer has left: one of 200,000 characters that starts
+// when the buffer holds about 1,000,000 bytes of short lines (its first room is a chunk and
+// 64 KiB), and one of 5 MiB right after it, more than twice the room the buffer has grown to.
+TEST_F(run_export_test, lines_larger_than_the_room_left_are_written_whole_in_order) {
+    std::vector<std::string> texts;
+    char name[16];
+    for (int index = 0; index < 55555; ++index) {  // 18 bytes a line once formatted
+        std::snprintf(name, sizeof name, "s%06d", index);
+        texts.push_back(name);
+    }
+    texts.push_back(std::string(200000, 'L'));
+    texts.push_back(std::string(std::size_t(5) << 20, 'M'));
+    for (int index = 0; index < 1000; ++index) texts.push_back("t" + std::to_string(index));
+    set_lines(texts);
+    run_export(0, lines);
+    const std::string widest = std::to_string(std::size_t(5) << 20);
+    std::string expected;
+    for (const std::string& text : texts) {
+        expected += "[" + std::to_string(text.size()) + "/" + widest + "]" + text + "\n";
+    }
+    const std::string got = written();
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the output differs from the lines given";
     EXPECT_TRUE(host.messages().messages.empty());
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,19 @@ namespace vantory::player {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Started by `a_signal_ignored_by_the_parent_stays_ignored` with hang-up ignored, as a shell's
+// `nohup` starts a command, this program is that child: it writes the file named by the
+// variable, hangs up on itself halfway, and ends 0 only when it lived to put the file in place.
+const bool started_as_child = [] {
+    const char* target = std::getenv("VANTORY_FILE_WRITER_CHILD");
+    if (!target) return false;
+    file_writer writer(/*unnamed_files=*/false);
+    if (!writer.open(target) || !writer.write("before ", 7)) ::_exit(2);
+    ::raise(SIGHUP);
+    if (!writer.write("after", 5) || !writer.commit()) ::_exit(3);
+    ::_exit(0);
+}();
 
 std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -142,6 +156,115 @@ TEST_F(file_writer_test, an_unnamed_new_file_leaves_nothing_even_after_sigkill) 
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(read(folder / "out.txt"), "old");
+}
+
+// A new file gets the mode the umask leaves of 0666, on either route; a replaced one keeps its own.
+TEST_F(file_writer_test, a_new_file_has_the_mode_the_umask_leaves) {
+    struct {
+        mode_t umask;
+        mode_t expected;
+    } const cases[] = {{022, 0644}, {077, 0600}, {002, 0664}, {0, 0666}};
+    for (const bool unnamed : {true, false}) {
+        for (const auto& row : cases) {
+            const mode_t previous = ::umask(row.umask);
+            const fs::path path = folder / ("new-" + std::to_string(row.umask) + (unnamed ? "-u" : "-n"));
+            file_writer writer(unnamed);
+            const bool written = writer.open(path) && writer.write("x", 1) && writer.commit();
+            ::umask(previous);
+            ASSERT_TRUE(written) << path;
+            struct stat info {};
+            ASSERT_EQ(::stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, row.expected) << std::oct << row.umask << (unnamed ? " unnamed" : " named");
+        }
+    }
+    ASSERT_EQ(::chmod((folder / "out.txt").c_str(), 0640), 0);
+    const mode_t previous = ::umask(077);
+    file_writer writer(/*unnamed_files=*/false);
+    const bool replaced = writer.open(folder / "out.txt") && writer.write("new", 3) && writer.commit();
+    ::umask(previous);
+    ASSERT_TRUE(replaced);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "out.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0640));
+}
+
+// The signal handlers know the named temporary files by a table of 16 slots: files written and
+// put in place, or discarded, give their slots back, so the 17th file and every later one of a
+// long-running process is still removed when a signal ends it.
+TEST_F(file_writer_test, files_after_the_sixteenth_are_still_removed_on_a_signal) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int index = 0; index < 40; ++index) {
+            file_writer writer(/*unnamed_files=*/false);
+            if (!writer.open(folder / ("done-" + std::to_string(index))) || !writer.write("x", 1)) ::_exit(2);
+            if (index % 3 != 0 && !writer.commit()) ::_exit(3);  // every third one is discarded
+        }
+        file_writer writers[3] = {file_writer(false), file_writer(false), file_writer(false)};
+        for (int index = 0; index < 3; ++index) {
+            if (!writers[index].open(folder / "out.txt") || !writers[index].write("half", 4)) ::_exit(4);
+        }
+        ::raise(SIGTERM);
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    for (const std::string& name : names_in(folder)) {
+        EXPECT_TRUE(name == "out.txt" || name.rfind("done-", 0) == 0) << name << " was left behind";
+    }
+    EXPECT_EQ(names_in(folder).size(), 1u + 26u);  // out.txt and the 26 files put in place
+    EXPECT_EQ(read(folder / "out.txt"), "old");
+}
+
+// A command started with hang-up ignored (nohup) must not be ended by one: the handlers that
+// remove temporary files leave an ignored signal ignored.
+TEST_F(file_writer_test, a_signal_ignored_by_the_parent_stays_ignored) {
+    const std::string target = (folder / "out.txt").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN);  // kept across exec, as a parent's ignored signals are
+        ::setenv("VANTORY_FILE_WRITER_CHILD", target.c_str(), 1);
+        char program[] = "/proc/self/exe";
+        char* const arguments[] = {program, nullptr};
+        ::execv(program, arguments);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(folder / "out.txt"), "before after");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.txt"});
+}
+
+// A named temporary file picks a name no file has: names left by an earlier process that had
+// this process's id, on the very names this one would take next, are passed over on both routes.
+TEST_F(file_writer_test, names_left_by_an_earlier_process_do_not_stop_the_write) {
+    // The name a new file gets now shows the number the next ones go on from.
+    std::size_t next = 0;
+    {
+        file_writer probe(/*unnamed_files=*/false);
+        ASSERT_TRUE(probe.open(folder / "probe"));
+        const std::string prefix = ".vantory-" + std::to_string(::getpid()) + "-";
+        for (const std::string& name : names_in(folder)) {
+            if (name.rfind(prefix, 0) == 0) next = std::stoul(name.substr(prefix.size())) + 1;
+        }
+        ASSERT_GT(next, 0u) << "no named temporary file seen";
+    }
+    for (std::size_t counter = next; counter < next + 50; ++counter) {
+        std::ofstream(folder / (".vantory-" + std::to_string(::getpid()) + "-" + std::to_string(counter) + ".tmp"))
+            << "left";
+    }
+    for (const bool unnamed : {false, true}) {
+        file_writer writer(unnamed);
+        ASSERT_TRUE(writer.open(folder / "out.txt")) << writer.failure().error.message();
+        ASSERT_TRUE(writer.write(unnamed ? "unnamed" : "named", unnamed ? 7 : 5));
+        ASSERT_TRUE(writer.commit()) << writer.failure().error.message();
+        EXPECT_EQ(read(folder / "out.txt"), unnamed ? "unnamed" : "named");
+    }
 }
 
 }  // namespace

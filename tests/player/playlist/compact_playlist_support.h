@@ -47,7 +47,7 @@ inline std::vector<playlist_entry> varied_entries(std::size_t count) {
     for (std::size_t index = 0; index < count; ++index) {
         const std::string number = std::to_string(index);
         const std::string folder = "/music/list " + std::to_string(index % 7) + "/";
-        switch (index % 9) {
+        switch (index % 10) {
             case 0:  // relative: the playlist's folder, then the location
                 entries.push_back(make_entry("disc/" + number + ".flac", folder + "disc/" + number + ".flac",
                                              {{"artist", "Artist " + number}, {"title", "Title"}}, double(index)));
@@ -80,6 +80,14 @@ inline std::vector<playlist_entry> varied_entries(std::size_t count) {
             case 8:  // a folder alone
                 entries.push_back(make_entry("disc/" + number + "/", folder + "disc/" + number, {}, std::nan("")));
                 break;
+            case 9: {  // 16 to 20 fields: as many as the numbers kept while sizing an entry, and more
+                field_list fields;
+                for (std::size_t field = 0; field < 16 + index / 10 % 5; ++field) {
+                    fields.set("field " + std::to_string(field), "value " + std::to_string(field) + " of " + number);
+                }
+                entries.push_back(make_entry(number + ".opus", folder + number + ".opus", fields, 5.0));
+                break;
+            }
         }
     }
     return entries;
