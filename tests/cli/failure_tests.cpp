@@ -157,6 +157,23 @@ TEST_F(vantory_failures, an_output_that_is_one_of_the_inputs_is_refused_before_a
     expect_nothing_changed("output among the inputs", {"hard-link.m3u"});
 }
 
+// A read-only file is refused as the output for a user who may not write it, in a folder that
+// user may write to. Root passes every access check, so the command runs as nobody (uid 65534).
+TEST_F(vantory_failures, a_read_only_output_is_refused_for_a_user_without_write_access) {
+    if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+    fs::permissions(folder, fs::perms::all);
+    fs::permissions(folder / "out.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const run_result result = run({"--reuid=65534", "--regid=65534", "--clear-groups", VANTORY_COMMAND, "export",
+                                   "-q", "-o", "out.txt", "list.m3u"},
+                                  "", "/usr/bin/setpriv");
+    if (result.status == 126 || result.status == 127) GTEST_SKIP() << "uid 65534 cannot run the command here";
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("/out.txt\": Permission denied"), std::string::npos) << result.err;
+    expect_nothing_changed("read-only output");
+    EXPECT_EQ(fs::status(folder / "out.txt").permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 #ifdef VANTORY_TEST_PLUGIN
 TEST_F(vantory_failures, a_plugin_named_twice_is_loaded_once_with_a_warning) {
     fs::create_symlink(VANTORY_TEST_PLUGIN, folder / "plugin-link.so");

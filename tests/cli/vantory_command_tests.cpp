@@ -278,6 +278,8 @@ TEST_F(vantory_command, lists_the_formats_of_the_components) {
         const run_result listed = run(row.arguments, "", row.environment);
         EXPECT_EQ(listed.status, 0) << row.environment << listed.err;
         EXPECT_EQ(listed.out, row.expected) << row.environment;
+        // The main component named again (it is in the components folder too) loads once, quietly.
+        EXPECT_EQ(listed.err, "") << row.environment;
     }
     const run_result about = run({"about"});
     EXPECT_EQ(about.out,

@@ -140,6 +140,10 @@ TEST_F(full_disk, a_failed_write_is_not_reported_again_at_release) {
 
 TEST_F(local_files, a_failure_says_why_in_the_systems_words) {
     write_file((folder / "taken").string(), "x");
+#if !defined(_WIN32)
+    fs::create_symlink("loop-b", folder / "loop-a");  // each names the other: never a file
+    fs::create_symlink("loop-a", folder / "loop-b");
+#endif
     const struct {
         std::string path;
         std::string reason;
@@ -149,6 +153,8 @@ TEST_F(local_files, a_failure_says_why_in_the_systems_words) {
 #if !defined(_WIN32)
         {(folder / "taken" / "out.txt").string(), "Not a directory"},
         {(folder / std::string(256, 'n')).string(), "File name too long"},
+        {(folder / "loop-a").string(), "Too many levels of symbolic links"},
+        {(folder / "loop-a" / "out.txt").string(), "Too many levels of symbolic links"},
 #endif
     };
     for (const auto& row : rows) {
@@ -156,7 +162,11 @@ TEST_F(local_files, a_failure_says_why_in_the_systems_words) {
         EXPECT_FALSE(write_file(row.path, "x")) << row.path;
         EXPECT_EQ(reasons, std::vector<std::string>{"cannot create \"" + row.path + "\": " + row.reason});
     }
+#if defined(_WIN32)
     EXPECT_EQ(leftovers(), std::vector<std::string>{"taken"});
+#else
+    EXPECT_EQ(leftovers(), (std::vector<std::string>{"loop-a", "loop-b", "taken"}));
+#endif
     EXPECT_TRUE(late_failures.empty());
 }
 
