@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "cli/command_reference.h"
 
 namespace vantory::cli {
 
@@ -11,7 +14,7 @@ namespace {
 const char* const program_description = "Writes playlists as HTML pages or text files through the output formats "
                                         "of the loaded components.";
 
-const char* const main_footer = R"(Examples:
+const char* const main_examples = R"(Examples:
   vantory export -o playlist.html music.m3u8 more.pls ~/Music/Album
   vantory export -f "plain text" -o - -d '%artist% - %title%$tab()%_length%' list.xspf
   vantory export -o list.txt --sort '%album artist%' --sort '%date%' --sort '%album%' --sort '%discnumber%' --sort '%tracknumber%' ~/Music
@@ -19,13 +22,10 @@ const char* const main_footer = R"(Examples:
   vantory formats
   vantory help fields
 
-Exit status: 0 done, 1 the export or an input failed, 2 usage error (nothing is read or
-written), 3 the save prompt was cancelled.
-Components: the main component, then every other component of the components folder
+)";
+
+const char* const main_components = R"(Components: the main component, then every other component of the components folder
 (lib/vantory/ beside the executable's folder) in name order, then each --plugin.
-Environment: VANTORY_COMPONENT names the main component library to load instead of the
-default one; VANTORY_COMPONENTS_ONLY=main is the same as --no-extras.
-See vantory(1) for the whole title-formatting language.
 )";
 
 // Help lines stay within 80 columns: CLI11 indents what follows a line feed in a description.
@@ -52,6 +52,31 @@ std::string wrapped(const std::string& text, std::size_t width = 79 - name_colum
         start = end + 1;
     }
     return out;
+}
+
+// The help under the command list: examples, exit statuses, components, environment.
+std::string main_footer() {
+    return main_examples + wrapped(exit_statuses_as_text(), 79) + "\n" + main_components +
+           wrapped(environment_as_text(), 79) + "\nSee vantory(1) for every option and the whole title-formatting language.\n";
+}
+
+// The entry of cli/command_reference.cpp for the option named `name`: its names, value and help.
+const option_item& reference_of(std::string_view name) {
+    const option_item* item = find_option(name);
+    if (!item) throw std::logic_error("the option " + std::string(name) + " is not in the command reference");
+    return *item;
+}
+
+template <typename Value>
+CLI::Option* add_option(CLI::App& command, std::string_view name, Value& into) {
+    const option_item& item = reference_of(name);
+    return command.add_option(std::string(item.names), into, wrapped(help_text(item)))
+        ->option_text(std::string(item.value));
+}
+
+CLI::Option* add_flag(CLI::App& command, std::string_view name, bool& into) {
+    const option_item& item = reference_of(name);
+    return command.add_flag(std::string(item.names), into, wrapped(help_text(item)));
 }
 
 // The help of one command: its description stands alone on the first lines, so it is wrapped to
@@ -91,72 +116,38 @@ std::optional<std::size_t> read_job_count(const std::string& text) {
 
 // The options every subcommand that loads components shares.
 void add_component_options(CLI::App& command, command_line& into) {
-    command.add_flag("--no-extras", into.no_extras,
-                     wrapped("load the main component only, not the other components of the components folder, "
-                             "e.g. vantory formats --no-extras"));
-    command.add_option("--plugin", into.plugins,
-                       wrapped("load one more component after those of the components folder, e.g. --plugin ./libmyformat.so"))
-        ->option_text("PATH")
-        ->allow_extra_args(false);
+    add_flag(command, "--no-extras", into.no_extras);
+    add_option(command, "--plugin", into.plugins)->allow_extra_args(false);
 }
 
-// The options of `vantory export`, one call each; a new option is one more call here and one
-// more field in command_line.
+// The options of `vantory export`, one call each; a new option is one more call here, one more
+// field in command_line and one more entry in cli/command_reference.cpp.
 void add_export_options(CLI::App& command, command_line& into) {
-    command.add_option("-f,--format", into.format,
-                       wrapped("the output format: its shown name (case-insensitive), its menu path or its index "
-                               "in `vantory formats`, e.g. -f html, -f 'Playlist/Output/Plain Text', -f 1; "
-                               "without it, the first format whose file types match the extension of -o"))
-        ->option_text("NAME");
-    command.add_option("-o,--output", into.output,
-                       wrapped("the file to write, e.g. -o playlist.html; -o - writes to standard output; "
-                               "without it, a terminal is asked for a file name"))
-        ->option_text("PATH");
-    command.add_option("-d,--display-format", into.display_format,
-                       wrapped("the title format for formats without their own, e.g. "
-                               "-d '%artist% - %title%$tab()%_length%'"))
-        ->option_text("SPEC");
-    command.add_option("--sort", into.sort_keys,
-                       wrapped("sort the playlist by a title format before the export, in natural order "
-                               "(numbers by value, letters without case), keeping the order of ties; repeat it "
-                               "to break ties, e.g. --sort '%album artist%' --sort '%date%' --sort '%album%' "
-                               "--sort '%discnumber%' --sort '%tracknumber%'"))
-        ->option_text("EXPR")
-        ->allow_extra_args(false);
-    command.add_flag("--reverse", into.reverse,
-                     wrapped("sort in reverse order, or without --sort reverse the playlist, e.g. "
-                             "--sort '%date%' --reverse"));
-    command.add_flag("-q,--quiet", into.quiet,
-                     wrapped("print errors only: no warnings, no summary, no progress, e.g. vantory export -q ..."));
-    command.add_flag("--no-tags", into.no_tags,
-                     wrapped("keep the playlists' own text: do not read the tags of the audio files they name, "
-                             "e.g. vantory export --no-tags -o list.html list.m3u"));
+    add_option(command, "--format", into.format);
+    add_option(command, "--output", into.output);
+    add_option(command, "--display-format", into.display_format);
+    add_option(command, "--sort", into.sort_keys)->allow_extra_args(false);
+    add_flag(command, "--reverse", into.reverse);
+    add_flag(command, "--quiet", into.quiet);
+    add_flag(command, "--no-tags", into.no_tags);
     // Read as text: CLI11 would take "0016" for an octal number.
+    const option_item& jobs = reference_of("--jobs");
     command.add_option_function<std::string>(
-               "--jobs", [&into](const std::string& text) { into.jobs = read_job_count(text); },
-               wrapped("read audio files and large playlists, and format long ones, on up to N threads "
-                       "(default: every core this process may use; the output is the same), e.g. --jobs 1"))
-        ->option_text("N")
+               std::string(jobs.names), [&into](const std::string& text) { into.jobs = read_job_count(text); },
+               wrapped(help_text(jobs)))
+        ->option_text(std::string(jobs.value))
         ->check(CLI::Validator(
             [](std::string& text) {
                 return read_job_count(text) ? std::string()
                                             : "needs a whole number from 1 to " + std::to_string(most_jobs);
             },
             "", "job count"));
-    command.add_flag("--stylesheet", into.stylesheet,
-                     wrapped("copy the stylesheet ambrel.css beside the HTML page when none is there, e.g. "
-                             "vantory export --stylesheet -o site/playlist.html list.m3u"));
-    command.add_option("--input-format", into.input_format,
-                       wrapped("the playlist format of standard input (\"-\" as an input): m3u (the default), "
-                               "pls, xspf or cue, e.g. cat list.pls | vantory export --input-format pls "
-                               "-o list.html -"))
-        ->option_text("NAME");
+    add_flag(command, "--stylesheet", into.stylesheet);
+    add_option(command, "--input-format", into.input_format);
     add_component_options(command, into);
-    command.add_option("inputs", into.inputs,
-                       wrapped("playlists (M3U, M3U8, PLS, XSPF, CUE), audio files, folders, or - for a playlist on "
-                               "standard input; -- before an input that starts with -"))
-        ->option_text("INPUT...");  // at least one: checked after parsing, so that an unknown option is
-                                    // reported as such rather than as a missing input
+    // At least one input: checked after parsing, so that an unknown option is reported as such
+    // rather than as a missing input.
+    add_option(command, "inputs", into.inputs);
 }
 
 bool is_known_command(const CLI::App& app, const std::string& name) {
@@ -174,7 +165,7 @@ parse_result parse_command_line(const std::vector<std::string>& arguments, const
 
     command_line command;
     CLI::App app{program_description, "vantory"};
-    app.footer(main_footer);
+    app.footer(main_footer());
     app.require_subcommand(0, 1);  // so that `help export` asks for help on export
     app.get_formatter()->column_width(name_column);
     bool show_version = false;

@@ -1,5 +1,7 @@
 #include "cli/title_format_reference.h"
 
+#include "cli/scdoc_text.h"
+
 namespace vantory::cli {
 
 namespace {
@@ -182,15 +184,6 @@ std::string describe_sample() {
 }
 
 // The text with scdoc's formatting characters escaped.
-std::string scdoc_escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '*' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 const reference_sample& sample_entry() { return sample; }

@@ -1,13 +1,23 @@
-# Makes the man page: the scdoc source with the title-formatting reference put in at its
-# marker, converted by scdoc.
-# Arguments: REFERENCE (the program that prints the reference), SOURCE, SCDOC, OUTPUT.
+# Makes the man page: the scdoc source with the parts made from the command's own tables put
+# in at their markers (@TITLE_FORMAT@, @EXPORT_OPTIONS@, @EXIT_STATUS@,
+# @ENVIRONMENT@), converted by scdoc.
+# Arguments: REFERENCE (the program that prints the parts), SOURCE, SCDOC, OUTPUT.
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${REFERENCE} OUTPUT_VARIABLE reference RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${REFERENCE} failed")
-endif()
 file(READ ${SOURCE} source)
-string(REPLACE "@TITLE_FORMAT_REFERENCE@" "${reference}" source "${source}")
+foreach(part title-format export-options exit-status environment)
+  execute_process(COMMAND ${REFERENCE} ${part} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${REFERENCE} ${part} failed")
+  endif()
+  string(TOUPPER "${part}" marker)
+  string(REPLACE "-" "_" marker "${marker}")
+  string(FIND "${source}" "@${marker}@" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${SOURCE} has no marker @${marker}@")
+  endif()
+  string(STRIP "${text}" text)
+  string(REPLACE "@${marker}@" "${text}" source "${source}")
+endforeach()
 file(WRITE ${OUTPUT}.scd "${source}")
 execute_process(COMMAND ${SCDOC} INPUT_FILE ${OUTPUT}.scd OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE failed)
 if(failed)
