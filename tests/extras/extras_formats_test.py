@@ -232,7 +232,7 @@ class html5_page(extras_test):
     def test_the_page_is_valid_html5_with_isolated_cells(self):
         import html5lib
         source, expected = hostile_playlist(self.folder)
-        for playlist, rows in ((source, len(expected)), (self.example, 6), (os.path.join(HERE, "streams.m3u8"), 7)):
+        for playlist, rows in ((source, len(expected)), (self.example, 6), (os.path.join(HERE, "streams.m3u8"), 9)):
             with open(self.page_of(playlist), "rb") as page:
                 parser = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False)
                 document = parser.parse(page.read())  # raises on any parse error
@@ -249,7 +249,8 @@ class html5_page(extras_test):
         titles = [row.findall("td")[1].text or "" for row in document.findall(".//tbody/tr")]
         self.assertEqual(titles, ["Rock & Roll <Live>", 'Déjà vu "Remix", part 2', "Late Night Stream",
                                   "Side A - Side B | 100% \\ back", "ערב טוב",
-                                  "Æther 東京 *bold* _it_ `code` [link](x)", "'quotes' <script>alert(1)</script>"])
+                                  "Æther 東京 *bold* _it_ `code` [link](x)", "'quotes' <script>alert(1)</script>",
+                                  'Line\u2028Sep\u2029Para, "quoted" ~~gone~~ \\\\ \\" end', "+1 @me -2 'q'"])
 
     def test_chromium_builds_the_same_table(self):
         chromium = shutil.which("chromium")

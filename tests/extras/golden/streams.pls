@@ -20,5 +20,11 @@ Length6=312
 File7=http://example.org/no-artist
 Title7='quotes' <script>alert(1)</script>
 Length7=12
-NumberOfEntries=7
+File8=http://example.org/escapes?q=a~b&c=d%20e
+Title8=Tilde ~ Band - Line Sep Para, "quoted" ~~gone~~ \\ \" end
+Length8=61
+File9=http://example.org/formula
+Title9==HYPERLINK("x") - +1 @me -2 'q'
+Length9=2
+NumberOfEntries=9
 Version=2
