@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "player/threads/thread_start.h"
+
 namespace vantory::player {
 
 namespace {
@@ -16,13 +18,15 @@ formatting_ahead::formatting_ahead(const compact_playlist& entries, const title_
       script_(script),
       blocks_((entries.size() + block_entries - 1) / block_entries),
       slots_(std::max<std::size_t>(2, jobs * 2)) {
+    const std::size_t wanted = std::max<std::size_t>(1, jobs);
     try {
-        for (std::size_t thread = 0; thread < std::max<std::size_t>(1, jobs); ++thread) {
-            threads_.emplace_back([this] { work(); });
-        }
+        // Room first: a thread that runs must never be lost to a failed allocation.
+        threads_.reserve(wanted);
+        while (threads_.size() < wanted) threads_.push_back(start_thread([this] { work(); }));
     } catch (...) {
-        // Fewer threads than asked for: those that started do the work. With none, every
-        // take() answers false and the caller formats the entries itself.
+        // Fewer threads than asked for (no memory or no threads left): those that started do
+        // the work. With none, every take() answers false and the caller formats the entries
+        // itself.
         if (threads_.empty()) {
             std::lock_guard<std::mutex> lock(mutex_);
             slots_[0].ready = slots_[0].failed = true;

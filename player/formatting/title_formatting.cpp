@@ -21,6 +21,11 @@ constexpr std::size_t max_threads_ahead = 4;
 class script_cache {
 public:
     explicit script_cache(title_format_script display_format) : display_format_(std::move(display_format)) {}
+    // The threads formatting ahead evaluate one of the scripts below: they are stopped and
+    // joined before any script goes.
+    ~script_cache() { ahead.reset(); }
+    script_cache(const script_cache&) = delete;
+    script_cache& operator=(const script_cache&) = delete;
 
     const title_format_script& find(const char* spec) {
         if (!spec) return display_format_;

@@ -3,9 +3,12 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "player/threads/thread_start.h"
 
 namespace vantory::player {
 
@@ -86,20 +89,25 @@ private:
 // Stops and joins the threads however the calling thread leaves.
 class thread_group {
 public:
-    explicit thread_group(pool_state& state) : state_(state) {}
+    // Room for `most` threads is made first: a thread that runs is never lost to a failed
+    // allocation, which would end the process.
+    thread_group(pool_state& state, std::size_t most) : state_(state) { threads_.reserve(most); }
     ~thread_group() {
         state_.stop();
         for (std::thread& thread : threads_) thread.join();
     }
     thread_group(const thread_group&) = delete;
     thread_group& operator=(const thread_group&) = delete;
-    // Answers false when the system would start no more threads.
+    // Answers false when the system would start no more threads, or there is no room left.
     bool start(const std::function<void()>& loop) {
+        if (threads_.size() == threads_.capacity()) return false;
         try {
-            threads_.emplace_back(loop);
+            threads_.push_back(start_thread(loop));
             return true;
         } catch (const std::system_error&) {
             return false;
+        } catch (const std::bad_alloc&) {
+            return false;  // the thread's own state could not be made: it did not start
         }
     }
     std::size_t size() const { return threads_.size(); }
@@ -128,8 +136,8 @@ void run_in_order(std::size_t count, std::size_t jobs, std::size_t window,
         first_failure = std::current_exception();
     }
     state.mark_first_done(first_failure);
-    thread_group threads(state);
     const std::size_t workers = jobs < count - 1 ? jobs : count - 1;
+    thread_group threads(state, workers);
     while (threads.size() < workers && threads.start([&state, &work] { state.work_loop(work); })) {
     }
     for (std::size_t item = 0; item < count; ++item) {

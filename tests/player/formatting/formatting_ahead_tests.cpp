@@ -3,6 +3,8 @@
 #include <string>
 
 #include "player/formatting/formatting_ahead.h"
+#include "player/formatting/title_formatting.h"
+#include "player/threads/thread_start.h"
 
 namespace vantory::player {
 namespace {
@@ -56,6 +58,48 @@ TEST(formatting_ahead, a_call_out_of_turn_ends_it) {
         for (std::size_t index = 0; index < 3000; ++index) ASSERT_TRUE(ahead.take(playlist, script, index, text));
         EXPECT_FALSE(ahead.take(playlist, *broken.script, broken.index, text)) << broken.index;
         EXPECT_FALSE(ahead.take(playlist, script, 3000, text)) << broken.index;
+    }
+}
+
+// When the system starts fewer threads than asked for, or none (no memory or threads left),
+// the entries handed out are still every one of them, as one thread formats them.
+TEST(formatting_ahead, threads_that_cannot_be_started_change_nothing) {
+    const compact_playlist playlist = numbered_playlist(20000);
+    const title_format_script script = compile_title_format("%title% %list_index%");
+    for (const int starts : {0, 1, 2}) {
+        fail_thread_starts_after(starts);
+        formatting_ahead ahead(playlist, script, 4);
+        fail_thread_starts_after(-1);
+        std::string text;
+        std::size_t index = 0;
+        for (; index < playlist.size() && ahead.take(playlist, script, index, text); ++index) {
+            ASSERT_EQ(text, formatted(playlist, script, index)) << starts << " threads, entry " << index;
+        }
+        // With no thread at all nothing is handed out: the caller formats every entry itself.
+        EXPECT_EQ(index, starts == 0 ? 0 : playlist.size()) << starts << " threads";
+    }
+}
+
+// The playlist's formatter given up in the middle of an export (a failed write, the end of
+// the run) stops the threads before the scripts they evaluate go (under AddressSanitizer a
+// thread still at work is a use after free). Thread starts failing on the way fall back to
+// formatting on the calling thread, with the same texts.
+TEST(title_formatting, giving_up_the_formatter_midway_stops_its_threads_first) {
+    const char* const spec = "$upper(%title%) $len(%title%) %list_index%";
+    const title_format_script script = compile_title_format(spec);
+    for (const int starts : {-1, 0, 2}) {
+        reference_ledger ledger;
+        playlist_host_service playlist(ledger);
+        playlist.entries = numbered_playlist(50000);
+        use_title_formatting(playlist, compile_title_format("%title%"), 4);
+        fail_thread_starts_after(starts);
+        std::string text;
+        for (std::size_t index = 0; index < 1500; ++index) {
+            ASSERT_TRUE(playlist.formatter(playlist.entries, int32_t(index), spec, text));
+            ASSERT_EQ(text, formatted(playlist.entries, script, index)) << starts << ", entry " << index;
+        }
+        fail_thread_starts_after(-1);
+        playlist.formatter = nullptr;
     }
 }
 

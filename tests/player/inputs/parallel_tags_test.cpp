@@ -16,6 +16,7 @@
 
 #include "player/tags/audio_tags.h"
 #include "player/threads/in_order_pool.h"
+#include "player/threads/thread_start.h"
 #include "tests/support/reader_test_support.h"
 
 namespace vantory::player {
@@ -73,6 +74,22 @@ TEST(in_order_pool, a_failed_item_throws_where_it_would_be_applied) {
                          if (item == 10) throw std::logic_error("stop");
                      }),
                  std::logic_error);
+}
+
+// Threads the system will not start (no memory or threads left): the calling thread and those
+// that did start do every item, in order, as one thread would.
+TEST(in_order_pool, threads_that_cannot_be_started_change_nothing) {
+    for (const int starts : {0, 1, 3}) {
+        std::vector<std::size_t> order;
+        std::atomic<int> worked{0};
+        fail_thread_starts_after(starts);
+        run_in_order(
+            300, 8, 16, [&](std::size_t) { ++worked; }, [&](std::size_t item) { order.push_back(item); });
+        fail_thread_starts_after(-1);
+        ASSERT_EQ(order.size(), 300u) << starts << " threads";
+        for (std::size_t item = 0; item < order.size(); ++item) ASSERT_EQ(order[item], item) << starts << " threads";
+        EXPECT_EQ(worked.load(), 300) << starts << " threads";
+    }
 }
 
 // The bytes of `flac` with its metadata blocks but for the Vorbis comment and the padding kept,
