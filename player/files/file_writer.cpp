@@ -15,6 +15,7 @@
 #include <process.h>
 #else
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 #if defined(__linux__)
 #include <linux/magic.h>
@@ -71,6 +72,29 @@ bool in_process_file_system(const fs::path& folder) {
 #else
     const std::string text = folder.native();
     return text == "/proc" || text.rfind("/proc/", 0) == 0 || text == "/dev/fd";
+#endif
+}
+
+// Answers the descriptor of this process that the link `link` in /proc names (/proc/self/fd/1,
+// /dev/fd/1, /proc/<our pid>/task/<n>/fd/1), or -1 when it names another process's or is no
+// such link.
+int own_descriptor(const fs::path& link) {
+#if defined(__linux__)
+    char* folder = ::realpath(folder_of(link).c_str(), nullptr);
+    if (!folder) return -1;
+    const std::string resolved = folder;
+    std::free(folder);
+    const std::string own = "/proc/" + std::to_string(long(::getpid()));
+    const bool ours = resolved == own + "/fd" ||
+                      (resolved.rfind(own + "/task/", 0) == 0 && resolved.size() > 3 &&
+                       resolved.compare(resolved.size() - 3, 3, "/fd") == 0);
+    if (!ours) return -1;
+    const std::string name = link.filename().native();
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(name);
+#else
+    (void)link;
+    return -1;
 #endif
 }
 
@@ -145,6 +169,13 @@ bool file_writer::open(const fs::path& path) {
     if (exists && !S_ISREG(old.st_mode)) in_place_ = true;
 
     if (in_place_) {
+        // A descriptor of our own (standard output as /dev/stdout) is written through itself,
+        // as a program writing to it would: opened again with O_TRUNC, a log that standard
+        // output appends to (">> log") would lose what it held.
+        if (const int own = own_descriptor(current); own >= 0) {
+            descriptor_ = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+            return descriptor_ >= 0 || fail("create", errno);
+        }
         descriptor_ = open_retrying(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0);
         return descriptor_ >= 0 || fail("create", errno);
     }

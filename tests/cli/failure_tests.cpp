@@ -144,6 +144,19 @@ TEST_F(vantory_failures, standard_output_named_through_proc_is_written_and_never
     expect_nothing_changed("standard output", {"standard-output"});
 }
 
+TEST_F(vantory_failures, standard_output_appending_to_a_log_keeps_the_log) {
+    write_file(folder / "list.m3u", "a.flac\nb.flac\n");
+    write_file(folder / "log", "earlier lines\n");
+    fs::create_symlink("/proc/self/fd/1", folder / "standard-output");
+    const std::string command = "cd " + quoted(folder.string()) + " && " + quoted(VANTORY_COMMAND) +
+                                " export -q --format 0 -o standard-output list.m3u < /dev/null >> log 2> stderr.txt";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << read_file(folder / "stderr.txt");
+    EXPECT_EQ(read_file(folder / "log"), "earlier lines\na \r\nb \r\n");
+    fs::remove(folder / "stderr.txt");
+    expect_nothing_changed("standard output appending", {"log", "standard-output"});
+}
+
 TEST_F(vantory_failures, an_output_that_is_one_of_the_inputs_is_refused_before_anything_is_read) {
     fs::create_hard_link(folder / "list.m3u", folder / "hard-link.m3u");
     const std::string list = read_file(folder / "list.m3u");

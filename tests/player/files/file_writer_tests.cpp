@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -266,6 +267,41 @@ TEST_F(file_writer_test, names_left_by_an_earlier_process_do_not_stop_the_write)
         EXPECT_EQ(read(folder / "out.txt"), unnamed ? "unnamed" : "named");
     }
 }
+
+#if defined(__linux__)
+// A descriptor of the process named through /proc (as /dev/stdout names standard output) is
+// written through itself, where it stands: a log it appends to keeps what it held, and one
+// written so far keeps that too. Reached by a link of the test's own.
+TEST_F(file_writer_test, a_descriptor_of_our_own_is_written_where_it_stands_and_never_truncated) {
+    const struct {
+        const char* what;
+        int flags;
+        const char* log;     // the file's bytes before it is opened
+        const char* before;  // written through the descriptor before the writer opens it
+    } rows[] = {
+        {"opened for appending (>> log)", O_WRONLY | O_APPEND, "old log\n", ""},
+        {"written to before (> log)", O_WRONLY | O_TRUNC, "", "old log\n"},
+    };
+    for (const auto& row : rows) {
+        std::ofstream(folder / "log") << row.log;
+        const int descriptor = ::open((folder / "log").c_str(), row.flags | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::write(descriptor, row.before, std::strlen(row.before)), ssize_t(std::strlen(row.before)));
+        fs::remove(folder / "link");
+        fs::create_symlink("/proc/self/fd/" + std::to_string(descriptor), folder / "link");
+        file_writer writer;
+        ASSERT_TRUE(writer.open(folder / "link")) << row.what << ": " << writer.failure().error.message();
+        EXPECT_TRUE(writer.in_place()) << row.what;
+        ASSERT_TRUE(writer.write("page", 4)) << row.what;
+        ASSERT_TRUE(writer.commit()) << row.what;
+        EXPECT_EQ(::write(descriptor, "!", 1), 1) << row.what << ": the descriptor stays open";
+        ::close(descriptor);
+        EXPECT_EQ(read(folder / "log"), "old log\npage!") << row.what;
+        EXPECT_TRUE(fs::is_symlink(folder / "link")) << row.what;
+    }
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"link", "log", "out.txt"}));
+}
+#endif
 
 }  // namespace
 }  // namespace vantory::player
