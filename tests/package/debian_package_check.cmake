@@ -1,6 +1,7 @@
 # Makes the .deb with cpack, checks its file list against what `cmake --install` installs and
 # against the files it must hold, unpacks it with dpkg -x and runs the command from there.
-# Arguments: BUILD (the build folder), WORK (a scratch folder), EXAMPLES, GOLDEN.
+# Arguments: BUILD (the build folder), WORK (a scratch folder), EXAMPLES, GOLDEN, READELF and
+# RUN_PATHS_CHECK (tests/hardening/run_paths_check.cmake).
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -56,6 +57,8 @@ endif()
 
 # The command runs from the unpacked tree and finds its component and stylesheet there.
 run(dpkg -x ${packages} "${WORK}/root")
+# No installed program or library has an empty or relative run path entry.
+run(${CMAKE_COMMAND} -DFOLDERS=${WORK}/root/usr -DREADELF=${READELF} -P ${RUN_PATHS_CHECK})
 set(command "${WORK}/root/usr/bin/vantory")
 run(${command} --version)
 run(${command} formats)

@@ -1,0 +1,40 @@
+# Checks that no ELF file below FOLDERS (a list) has a RUNPATH or RPATH entry that is empty or
+# relative: either one names the working folder of whoever runs the program, where anyone may
+# plant a library. Entries must be absolute or start with $ORIGIN.
+# Arguments: FOLDERS, READELF.
+cmake_minimum_required(VERSION 3.25)
+
+set(checked 0)
+foreach(folder ${FOLDERS})
+  file(GLOB_RECURSE files LIST_DIRECTORIES false "${folder}/*")
+  foreach(file ${files})
+    if(IS_SYMLINK "${file}")
+      continue()
+    endif()
+    file(READ "${file}" magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46")
+      continue()
+    endif()
+    math(EXPR checked "${checked} + 1")
+    execute_process(COMMAND ${READELF} -d "${file}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed)
+      continue()  # an object file or a static archive member has no dynamic section
+    endif()
+    string(REGEX MATCHALL "\\((RUNPATH|RPATH)\\)[^\n]*\\[[^]\n]*\\]" entries "${dynamic}")
+    foreach(entry ${entries})
+      string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" value "${entry}")
+      # A list of CMake would lose empty items; mark every entry first.
+      string(REPLACE ":" ";<" marked "<${value}")
+      foreach(item ${marked})
+        if(item STREQUAL "<" OR NOT item MATCHES "^<(/|\\$ORIGIN)")
+          message(SEND_ERROR "${file}: its run path \"${value}\" has an empty or relative entry")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no ELF file found below ${FOLDERS}")
+endif()
+message(STATUS "${checked} ELF files checked")
