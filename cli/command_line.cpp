@@ -25,7 +25,8 @@ const char* const main_examples = R"(Examples:
 )";
 
 const char* const main_components = R"(Components: the main component, then every other component of the components folder
-(lib/vantory/ beside the executable's folder) in name order, then each --plugin.
+(lib/vantory/ beside the executable's folder) in name order, then each --plugin. Nothing
+is loaded that anyone but root and you could have changed.
 )";
 
 // Help lines stay within 80 columns: CLI11 indents what follows a line feed in a description.

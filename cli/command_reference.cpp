@@ -56,8 +56,12 @@ const std::vector<option_item> component_items{
     {"--no-extras", "", "load the main component only, not the other components of the components folder",
      "vantory formats --no-extras",
      "The other commands take it too; *VANTORY\\_COMPONENTS\\_ONLY=main* does the same (see *COMPONENTS*)."},
-    {"--plugin", "PATH", "load one more component after those of the components folder; repeat it for more",
-     "--plugin ./libmyformat.so", "The other commands take it too."},
+    {"--plugin", "PATH",
+     "load one more component after those of the components folder; repeat it for more; a PATH without a slash "
+     "is a file in the working folder",
+     "--plugin libmyformat.so",
+     "The other commands take it too. A _path_ without a slash is a file in the working folder, never a library "
+     "looked up on the system's search path."},
 };
 
 const option_item inputs_item{

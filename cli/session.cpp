@@ -9,6 +9,7 @@
 #include "export/run_export.h"
 #include "host/interfaces/main_menu_commands.h"
 #include "player/components/component_folder.h"
+#include "player/components/trusted_location.h"
 #include "player/files/file_identity.h"
 #include "player/services/local_file_system.h"
 #include "player/services/terminal_dialog.h"
@@ -42,10 +43,18 @@ std::string main_component(const std::string& components) {
     return file_exists(installed) || !file_exists(beside) ? installed : beside;
 }
 
+// A library to load, and the components folder it was found in (empty for one named by the
+// user: VANTORY_COMPONENT, --plugin).
+struct library_to_load {
+    std::string path;
+    std::string folder;
+};
+
 // The libraries to load, in order: the main component; unless only it is wanted, the other
 // components of the components folder in name order; then every --plugin. Answers nothing,
-// after saying why, when VANTORY_COMPONENTS_ONLY holds anything but "main".
-std::optional<std::vector<std::string>> components_to_load(const command_line& command) {
+// after saying why, when VANTORY_COMPONENTS_ONLY holds anything but "main", or when the
+// components folder could have been changed by others and something would be loaded from it.
+std::optional<std::vector<library_to_load>> components_to_load(const command_line& command) {
     const char* only = std::getenv("VANTORY_COMPONENTS_ONLY");
     const std::string only_text = only ? only : "";
     if (!only_text.empty() && only_text != "main") {
@@ -53,14 +62,23 @@ std::optional<std::vector<std::string>> components_to_load(const command_line& c
         return std::nullopt;
     }
     const std::string components = components_folder();
-    std::vector<std::string> libraries{main_component(components)};
-    if (!command.no_extras && only_text.empty() && !components.empty()) {
-        for (const std::string& other :
-             player::list_component_folder(components, player::component_file_name("vantory"))) {
-            if (!player::same_file(other, libraries.front())) libraries.push_back(other);
+    const std::string main = main_component(components);
+    const bool main_from_folder = !components.empty() && main == components + "/" + player::component_file_name("vantory");
+    const bool extras_wanted = !command.no_extras && only_text.empty() && !components.empty();
+    if (main_from_folder || extras_wanted) {
+        if (const std::string why = player::why_untrusted_folder(components); !why.empty()) {
+            say("nothing is loaded from the components folder \"" + components + "\": " + why);
+            return std::nullopt;
         }
     }
-    libraries.insert(libraries.end(), command.plugins.begin(), command.plugins.end());
+    std::vector<library_to_load> libraries{{main, main_from_folder ? components : std::string()}};
+    if (extras_wanted) {
+        for (const std::string& other :
+             player::list_component_folder(components, player::component_file_name("vantory"))) {
+            if (!player::same_file(other, main)) libraries.push_back({other, components});
+        }
+    }
+    for (const std::string& plugin : command.plugins) libraries.push_back({plugin, {}});
     return libraries;
 }
 
@@ -125,10 +143,10 @@ session::~session() {
 }
 
 bool session::load_components(const command_line& command) {
-    const std::optional<std::vector<std::string>> libraries = components_to_load(command);
+    const std::optional<std::vector<library_to_load>> libraries = components_to_load(command);
     if (!libraries) return false;
-    for (const std::string& library : *libraries) {
-        const player::load_result loaded = loader_->load(library);
+    for (const auto& [library, folder] : *libraries) {
+        const player::load_result loaded = loader_->load(library, folder);
         if (!loaded) {
             say(loaded.message);
             return false;

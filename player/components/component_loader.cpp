@@ -5,6 +5,10 @@
 #include <system_error>
 
 #include "host/interfaces/client_interface.h"
+#include "host/interfaces/service_factory.h"
+#include "host/interfaces/version_record.h"
+#include "kit/string_buffer.h"
+#include "player/components/trusted_location.h"
 #include "player/files/file_identity.h"
 
 #if defined(_WIN32)
@@ -69,6 +73,20 @@ module_names names_of(const std::string& path) {
     return {absolute.lexically_normal().u8string(), given.filename().u8string()};
 }
 
+// The name the component's version record gives, or empty when it has none.
+std::string component_name(service_factory* head) {
+    for (service_factory* factory = head; factory; factory = factory->get_next()) {
+        if (!same_class(factory->get_class_id(), version_record::id)) continue;
+        service_base* service = factory->create();
+        if (!service) return {};
+        growable_string name;
+        static_cast<version_record*>(service)->get_name(name);
+        service->release();
+        return name.get_text();
+    }
+    return {};
+}
+
 }  // namespace
 
 // One open library; its factories answer null once `alive` is false.
@@ -101,7 +119,7 @@ component_loader::~component_loader() {
     while (!components_.empty()) components_.pop_back();
 }
 
-load_result component_loader::load(const std::string& path) {
+load_result component_loader::load(const std::string& path, const std::string& folder) {
     const auto refuse = [&path](load_step step, const std::string& why) {
         return load_result{step, "cannot load the component \"" + path + "\": " + why, {}};
     };
@@ -111,8 +129,14 @@ load_result component_loader::load(const std::string& path) {
         }
     }
 
+    const trusted_library checked = check_library(path, folder);
+    if (!checked.refused.empty()) {
+        return refuse(checked.cannot_open ? load_step::open : load_step::untrusted, checked.refused);
+    }
+
     std::string error;
-    void* library = open_library(path, error);
+    // The real path that was checked, so that no link can be turned elsewhere in between.
+    void* library = open_library(checked.real_path, error);
     if (!library) return refuse(load_step::open, error);
     auto component = std::make_unique<loaded_component>(library);
 
@@ -128,6 +152,18 @@ load_result component_loader::load(const std::string& path) {
                                               ", the player speaks " + std::to_string(client_version));
     }
 
+    // A second copy of a component (another file, another inode) would list all its services
+    // twice.
+    const std::string name = component_name(client->get_factory_list());
+    if (!name.empty()) {
+        for (std::size_t at = 0; at < loaded_names_.size(); ++at) {
+            if (loaded_names_[at] == name) {
+                return load_result{load_step::none, {}, "\"" + path + "\" is another copy of the component \"" + name +
+                                                             "\" of \"" + loaded_paths_[at] + "\": it is not loaded"};
+            }
+        }
+    }
+
     const module_names names = names_of(path);
     client->set_module_path(names.path.c_str(), names.file_name.c_str());
     static const uint8_t no_configuration[1] = {0};
@@ -136,6 +172,7 @@ load_result component_loader::load(const std::string& path) {
     component->register_factories(services_, client->get_factory_list());
     components_.push_back(std::move(component));
     loaded_paths_.push_back(path);
+    loaded_names_.push_back(name);
     return {};
 }
 

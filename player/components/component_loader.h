@@ -15,7 +15,8 @@ namespace vantory::player {
 // The step at which a load failed.
 enum class load_step {
     none,            // loaded
-    open,            // the library could not be opened
+    open,            // the library could not be opened, or is not a regular file
+    untrusted,       // someone besides root and the user could have changed it (trusted_location.h)
     symbol,          // it has no entry export
     version,         // its client version is not the one the player speaks
     null_interface,  // its entry export answered no client interface
@@ -41,10 +42,14 @@ public:
     // components' static destructors give back the host references they kept.
     ~component_loader();
 
-    // Loads the library at `path` (UTF-8). On failure nothing is registered and the library is
-    // closed again. A library already loaded, by this name or another (a link, a hard link),
-    // is not loaded again: the answer is a success with a warning.
-    load_result load(const std::string& path);
+    // Loads the library at `path` (UTF-8; a name without a separator is a file in the working
+    // folder, never looked up on a search path) once it has passed `check_library`, which is
+    // given `folder`, the components folder it was found in, or empty. On failure nothing is
+    // registered and the library is closed again. A library already loaded, by this name or
+    // another (a link, a hard link), is not loaded again, nor is another copy of a component
+    // already loaded (its version record gives the same name): the answer is a success with a
+    // warning.
+    load_result load(const std::string& path, const std::string& folder = {});
 
     // How many components are loaded.
     std::size_t size() const { return components_.size(); }
@@ -53,6 +58,7 @@ private:
     registry& services_;
     std::vector<std::unique_ptr<loaded_component>> components_;
     std::vector<std::string> loaded_paths_;
+    std::vector<std::string> loaded_names_;  // the names in the version records, one per component
 };
 
 }  // namespace vantory::player

@@ -202,6 +202,68 @@ TEST_F(vantory_failures, a_plugin_named_twice_is_loaded_once_with_a_warning) {
                                 "\", loaded already: it is not loaded again\n";
     EXPECT_EQ(listed.err, "vantory: \"plugin-link.so" + warning + "vantory: \"" + VANTORY_TEST_PLUGIN + warning);
 }
+
+// A --plugin name without a slash is a file in the working folder, never one found on the
+// library search path (the command's run path names the build's bin/, where this one is).
+TEST_F(vantory_failures, a_plugin_name_without_a_slash_is_in_the_working_folder) {
+    const std::string name = fs::path(VANTORY_TEST_PLUGIN).filename().string();
+    const run_result missing = run({"formats", "--no-extras", "--plugin", name});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "vantory: cannot load the component \"" + name + "\": No such file or directory\n");
+    fs::copy_file(VANTORY_TEST_PLUGIN, folder / name);
+    const run_result found = run({"formats", "--no-extras", "--plugin", name});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.out.find("2\tB\t.ab\t\t" + name + "\n"), std::string::npos) << found.out;
+}
+
+// A copy of the command beside a components folder that someone besides root and the user
+// could change: nothing is loaded from it (a library's constructors run as soon as it is
+// opened), and the user hears why. The same tree, owned by user 65534, is refused to root and
+// used by that user.
+TEST_F(vantory_failures, a_components_folder_others_could_change_is_not_loaded_from) {
+    const fs::path tree = folder / "tree";
+    const fs::path components = tree / VANTORY_COMPONENTS_DIR;
+    fs::create_directories(tree / "bin");
+    fs::create_directories(components);
+    fs::copy_file(VANTORY_COMMAND, tree / "bin/vantory");
+    fs::copy_file(VANTORY_MAIN_COMPONENT, components / "libvantory.so");
+    fs::copy_file(VANTORY_TEST_PLUGIN, components / "liba-format.so");
+    const std::string command = (tree / "bin/vantory").string();
+    const std::string shown = (tree / "bin/..").string() + "/" + VANTORY_COMPONENTS_DIR;
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+    fs::permissions(components, fs::perms::all);
+    const run_result open = run({"formats"}, "", command);
+    EXPECT_EQ(open.status, 1);
+    EXPECT_EQ(open.out, "");
+    EXPECT_EQ(open.err, "vantory: nothing is loaded from the components folder \"" + shown + "\": \"" +
+                            components.string() + "\" may be changed by anyone (mode 0777)\n");
+    fs::permissions(components, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const run_result closed = run({"formats"}, "", command);
+    EXPECT_EQ(closed.status, 0) << closed.err;
+    EXPECT_NE(closed.out.find("\tliba-format.so\n"), std::string::npos) << closed.out;
+
+    if (::geteuid() != 0) return;
+    for (const fs::path& path : {components, components / "libvantory.so", components / "liba-format.so"}) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const run_result to_root = run({"formats"}, "", command);
+    EXPECT_EQ(to_root.status, 1);
+    EXPECT_EQ(to_root.err, "vantory: nothing is loaded from the components folder \"" + shown + "\": \"" +
+                               components.string() + "\" is owned by user 65534, not by root\n");
+    const run_result to_owner = run({"formats"}, as_nobody, command);
+    EXPECT_EQ(to_owner.status, 0) << to_owner.err;
+    EXPECT_EQ(to_owner.out, closed.out);
+    // A folder of yet another user is refused to that user too.
+    ASSERT_EQ(::chown((components / "liba-format.so").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown(components.c_str(), 1, 1), 0);
+    const run_result other_folder = run({"formats"}, as_nobody, command);
+    EXPECT_EQ(other_folder.status, 1);
+    EXPECT_EQ(other_folder.err, "vantory: nothing is loaded from the components folder \"" + shown + "\": \"" +
+                                    components.string() + "\" is owned by user 1, not by root or user 65534\n");
+}
 #endif
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +48,7 @@ protected:
         EXPECT_EQ(host.ledger().outstanding(), 0) << "the component kept a reference after unloading";
     }
 
-    void load(const char* path) {
+    void load(const std::string& path) {
         const player::load_result result = loader->load(path);
         ASSERT_TRUE(result) << result.message;
         EXPECT_TRUE(result.message.empty());
@@ -189,6 +193,100 @@ TEST_F(component_load_test, a_library_named_again_by_any_name_is_loaded_once_wit
     EXPECT_EQ(loader->size(), 2u);
     fs::remove_all(folder);
 }
+
+TEST_F(component_load_test, another_copy_of_a_loaded_component_is_skipped_with_a_warning) {
+    namespace fs = std::filesystem;
+    const fs::path folder = testing::test_folder_path("vantory-load-copy");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path copy = folder / "libvantory-copy.so";
+    fs::copy_file(VANTORY_COMPONENT_FILE, copy);
+    load(VANTORY_COMPONENT_FILE);
+    const player::load_result again = loader->load(copy.string());
+    EXPECT_TRUE(again) << again.message;
+    EXPECT_EQ(again.warning, "\"" + copy.string() + "\" is another copy of the component \"Vantory\" of \"" +
+                                 VANTORY_COMPONENT_FILE + "\": it is not loaded");
+    EXPECT_EQ(loader->size(), 1u);
+    EXPECT_EQ(host.services().service_count(output_format::id), 2);
+    EXPECT_EQ(host.services().service_count(version_record::id), 1);
+    fs::remove_all(folder);
+}
+
+#if !defined(_WIN32)
+// A library is opened only when it is a regular file that no one but root and the user could
+// have changed: its constructors would run before any later check.
+TEST_F(component_load_test, libraries_others_could_have_changed_are_never_opened) {
+    namespace fs = std::filesystem;
+    const fs::path folder = testing::test_folder_path("vantory-load-trust");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "components");
+    const auto copy = [](const fs::path& to, fs::perms mode) {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(VANTORY_TEST_FORMAT_PLUGIN_FILE, to);
+        fs::permissions(to, mode);
+    };
+    const fs::perms owner_only = fs::perms::owner_read | fs::perms::owner_write;
+    ASSERT_EQ(::mkfifo((folder / "fifo.so").c_str(), 0600), 0);
+    copy(folder / "anyone.so", owner_only | fs::perms::others_write);
+    copy(folder / "group.so", owner_only | fs::perms::group_write);
+    copy(folder / "open/in-open-folder.so", owner_only);
+    fs::permissions(folder / "open", fs::perms::all);
+    copy(folder / "outside.so", owner_only);
+    fs::create_symlink("../outside.so", folder / "components/link-out.so");
+    copy(folder / "components/other-user.so", owner_only);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((folder / "components/other-user.so").c_str(), 65534, 65534), 0);
+    }
+
+    const std::string components = (folder / "components").string();
+    const struct {
+        std::string path;
+        std::string folder;
+        load_step step;
+        std::string says;
+    } rows[] = {
+        {(folder / "fifo.so").string(), "", load_step::open, "it is not a regular file"},
+        {(folder / "anyone.so").string(), "", load_step::untrusted,
+         "\"" + (folder / "anyone.so").string() + "\" may be changed by anyone (mode 0602)"},
+        {(folder / "group.so").string(), "", load_step::untrusted,
+         "\"" + (folder / "group.so").string() + "\" may be changed by its group (mode 0620)"},
+        {(folder / "open/in-open-folder.so").string(), "", load_step::untrusted,
+         "\"" + (folder / "open").string() + "\" may be changed by anyone (mode 0777)"},
+        {(folder / "components/link-out.so").string(), components, load_step::untrusted,
+         "it is a link to \"" + (folder / "outside.so").string() + "\", out of the components folder"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        const player::load_result result = loader->load(row.path, row.folder);
+        EXPECT_EQ(result.failed, row.step);
+        EXPECT_EQ(result.message, "cannot load the component \"" + row.path + "\": " + row.says);
+    }
+    if (root) {
+        const player::load_result result = loader->load((folder / "components/other-user.so").string(), components);
+        EXPECT_EQ(result.failed, load_step::untrusted);
+        EXPECT_NE(result.message.find("is owned by user 65534, not by root"), std::string::npos) << result.message;
+    }
+    EXPECT_EQ(loader->size(), 0u);
+    EXPECT_EQ(host.services().service_count(output_format::id), 0);
+
+    // A link that stays in the components folder, and a folder with the sticky bit (as /tmp),
+    // where no one else can replace what is ours.
+    fs::create_symlink("other-user.so", folder / "components/link-in.so");
+    if (root) {
+        ASSERT_EQ(::chown((folder / "components/other-user.so").c_str(), 0, 0), 0);
+    }
+    copy(folder / "sticky/in-sticky-folder.so", owner_only);
+    fs::permissions(folder / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    for (const fs::path& path : {folder / "components/link-in.so", folder / "sticky/in-sticky-folder.so"}) {
+        const player::load_result result = loader->load(path.string(), path.parent_path().string());
+        EXPECT_TRUE(result) << result.message;
+    }
+    EXPECT_EQ(loader->size(), 2u);
+    loader.reset();
+    fs::remove_all(folder);
+}
+#endif
 
 TEST_F(component_load_test, libraries_it_cannot_use_are_refused_at_the_failing_step) {
     const struct {
