@@ -166,6 +166,9 @@ parse_result parse_command_line(const std::vector<std::string>& arguments, const
 
     command_line command;
     CLI::App app{program_description, "vantory"};
+    // Options are -x and --long everywhere: on Windows CLI11 would take "/music/list.m3u8" (a
+    // rooted path) for an option. The commands made below inherit this.
+    app.allow_windows_style_options(false);
     app.footer(main_footer());
     app.require_subcommand(0, 1);  // so that `help export` asks for help on export
     app.get_formatter()->column_width(name_column);

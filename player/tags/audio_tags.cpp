@@ -26,8 +26,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
+#if defined(_WIN32)
+#include <io.h>
+
+#include <filesystem>
+#else
+#include <unistd.h>
+#endif
 #endif
 
 namespace vantory::player {
@@ -123,6 +129,20 @@ void set_positive(audio_tags& tags, std::string_view name, long long value) {
     if (value > 0) tags.fields.set(name, std::to_string(value));
 }
 
+// The name TagLib and the system open the file by: on Windows the UTF-8 path made wide, since
+// the narrow calls take the ANSI code page and would miss every name outside it.
+#if defined(_WIN32)
+using native_path = std::wstring;
+native_path native(const std::string& path) { return std::filesystem::u8path(path).wstring(); }
+int open_read_only(const native_path& path) { return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY); }
+void close_file(int descriptor) { ::_close(descriptor); }
+#else
+using native_path = std::string;
+const native_path& native(const std::string& path) { return path; }
+int open_read_only(const native_path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+void close_file(int descriptor) { ::close(descriptor); }
+#endif
+
 }  // namespace
 
 bool audio_files_supported() { return true; }
@@ -149,14 +169,15 @@ bool read_audio_tags(const std::string& path, audio_tags& tags, std::string& pro
     }
     // TagLib answers a file it cannot open as a null file; the system's reason comes from a
     // first open of our own.
-    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const native_path name = native(path);
+    const int probe = open_read_only(name);
     if (probe < 0) {
         problem = "cannot open: " + std::generic_category().message(errno);
         return false;
     }
-    ::close(probe);
+    close_file(probe);
     // Read-only, so that watchers of the folder see no write.
-    TagLib::FileStream stream(path.c_str(), true);
+    TagLib::FileStream stream(name.c_str(), true);
     const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Average);
     if (file.isNull()) {
         problem = "cannot be read as audio";
