@@ -1,0 +1,70 @@
+# The command reads a small music library (make_library.py: an XSPF playlist, a folder with
+# non-ASCII names holding a tagged FLAC and MP3, a CUE sheet) and must write the golden files
+# of tests/windows/golden byte for byte. The same runs on Linux and under wine, against the same
+# golden files: so the Windows command reads as the Linux one does.
+# Arguments: COMMAND (vantory or vantory.exe), RUN (the emulator, a list; empty on Linux),
+# WINDOWS (ON under wine: inputs are named by Windows paths), PYTHON, MAKE_LIBRARY, GOLDEN,
+# WORK (a scratch folder).
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/out")
+execute_process(COMMAND ${PYTHON} ${MAKE_LIBRARY} "${WORK}/library" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${MAKE_LIBRARY} failed (are sox and metaflac installed?)")
+endif()
+
+# The path of a file of the library as the command is given it: under wine the drive Z: that
+# shows the Linux file system, with backslashes.
+function(input_path relative out)
+  set(path "${WORK}/library/${relative}")
+  if(WINDOWS)
+    string(REPLACE "/" "\\" path "Z:${path}")
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+input_path(list.xspf xspf)
+input_path(music folder)
+# A rooted path without a drive is a path on the current drive, and an input, on every system.
+set(cue "${WORK}/library/album.cue")
+
+# run(INPUT ARGUMENTS...): runs the command in ${WORK}/out with INPUT as standard input; sets
+# `status` and `err`. Standard output goes to stdout.bin.
+function(run input)
+  execute_process(COMMAND ${RUN} ${COMMAND} ${ARGN}
+                  WORKING_DIRECTORY "${WORK}/out"
+                  INPUT_FILE "${input}" OUTPUT_FILE "${WORK}/stdout.bin" ERROR_FILE "${WORK}/stderr.txt"
+                  RESULT_VARIABLE result)
+  file(READ "${WORK}/stderr.txt" text)
+  set(status "${result}" PARENT_SCOPE)
+  set(err "${text}" PARENT_SCOPE)
+endfunction()
+
+# expect_golden(GOLDEN WRITTEN INPUT ARGUMENTS...): the run succeeds without a word and WRITTEN
+# (in ${WORK}) holds the bytes of GOLDEN.
+function(expect_golden golden written input)
+  run("${input}" ${ARGN})
+  list(JOIN ARGN " " arguments)
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+    message(SEND_ERROR "vantory ${arguments}\n  exit status ${status}, standard error:\n${err}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${GOLDEN}/${golden}" "${WORK}/${written}"
+                  RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+  if(differ)
+    message(SEND_ERROR "vantory ${arguments}\n  wrote ${WORK}/${written}, which differs from ${GOLDEN}/${golden}")
+  endif()
+endfunction()
+
+foreach(format "Plain Text|txt" "HTML|html" "Markdown Table|md" "HTML5 Page|page.html")
+  string(REPLACE "|" ";" format "${format}")
+  list(GET format 0 name)
+  list(GET format 1 extension)
+  expect_golden(library.${extension} out/library.${extension} /dev/null
+                export --format "${name}" -o "library.${extension}" "${xspf}" "${folder}" "${cue}")
+endforeach()
+
+# Paths on standard input, one a line, read as a playlist: the audio files with their tags.
+input_path("music/Ærø 東京/01 first.flac" first)
+input_path("music/Ærø 東京/02 second.mp3" second)
+file(WRITE "${WORK}/paths.m3u" "${first}\n${second}\n")
+expect_golden(library-paths.txt stdout.bin "${WORK}/paths.m3u" export --format "Plain Text" -o - -)
