@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cli/command_reference.h"
+#include "cli/text_wrap.h"
 
 namespace vantory::cli {
 
@@ -24,41 +25,15 @@ const char* const main_examples = R"(Examples:
 
 )";
 
-const char* const main_components = R"(Components: the main component, then every other component of the components folder
-(lib/vantory/ beside the executable's folder) in name order, then each --plugin. Nothing
-is loaded that anyone but root and you could have changed.
-)";
+const char* const main_components = "Components: the main component, then every other component of the components "
+                                     "folder (lib/vantory/ beside the executable's folder) in name order, then each "
+                                     "--plugin. Nothing is loaded that anyone but root and you could have changed.";
 
 // Help lines stay within 80 columns: CLI11 indents what follows a line feed in a description.
 constexpr std::size_t name_column = 28;
 
-// Breaks `text` at spaces into lines of at most `width` columns.
 std::string wrapped(const std::string& text, std::size_t width = 79 - name_column) {
-    std::string out;
-    std::size_t line = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        const std::size_t length = end - start;
-        if (line > 0 && line + 1 + length > width) {
-            out += '\n';
-            line = 0;
-        } else if (line > 0) {
-            out += ' ';
-            ++line;
-        }
-        out.append(text, start, length);
-        line += length;
-        start = end + 1;
-    }
-    return out;
-}
-
-// The help under the command list: examples, exit statuses, components, environment.
-std::string main_footer() {
-    return main_examples + wrapped(exit_statuses_as_text(), 79) + "\n" + main_components +
-           wrapped(environment_as_text(), 79) + "\nSee vantory(1) for every option and the whole title-formatting language.\n";
+    return wrapped_text(text, width);
 }
 
 // The entry of cli/command_reference.cpp for the option named `name`: its names, value and help.
@@ -78,6 +53,13 @@ CLI::Option* add_option(CLI::App& command, std::string_view name, Value& into) {
 CLI::Option* add_flag(CLI::App& command, std::string_view name, bool& into) {
     const option_item& item = reference_of(name);
     return command.add_flag(std::string(item.names), into, wrapped(help_text(item)));
+}
+
+// The help under the command list: examples, exit statuses, components, environment.
+std::string main_footer() {
+    return main_examples + wrapped("Inputs: " + std::string(reference_of("inputs").summary) + ".", 79) + "\n" +
+           wrapped(exit_statuses_as_text(), 79) + "\n" + wrapped(main_components, 79) + "\n" +
+           wrapped(environment_as_text(), 79) + "\nSee vantory(1) for every option and the whole title-formatting language.\n";
 }
 
 // The help of one command: its description stands alone on the first lines, so it is wrapped to
@@ -211,6 +193,7 @@ parse_result parse_command_line(const std::vector<std::string>& arguments, const
     } catch (const CLI::CallForHelp&) {
         const std::vector<CLI::App*> chosen = app.get_subcommands();
         command.text = chosen.empty() ? main_help : command_help(*chosen.front());
+        command.lists_formats = chosen.empty() || chosen.front() == export_command;
         return {command, {}};
     } catch (const CLI::CallForAllHelp&) {
         command.text = app.help("", CLI::AppFormatMode::All);
@@ -244,8 +227,10 @@ parse_result parse_command_line(const std::vector<std::string>& arguments, const
             return fail("no help on \"" + topic + "\" (topics: export, formats, about, fields, functions)");
         }
         command.text = command_help(*app.get_subcommand(topic));
+        command.lists_formats = topic == "export";
     } else if (help->parsed()) {
         command.text = main_help;
+        command.lists_formats = true;
     } else {
         return fail("no command given (try: vantory --help)");
     }

@@ -19,6 +19,7 @@ enum class command_kind {
 struct command_line {
     command_kind kind = command_kind::show_text;
     std::string text;                           // for show_text
+    bool lists_formats = false;                 // show_text is a help that ends with the loaded formats
     std::optional<std::string> format;          // -f NAME: shown name, menu path or index
     std::optional<std::string> output;          // -o PATH ("-": standard output)
     std::optional<std::string> display_format;  // -d SPEC

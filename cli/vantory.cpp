@@ -12,6 +12,7 @@
 #include "cli/output_commands.h"
 #include "cli/platform.h"
 #include "cli/session.h"
+#include "cli/text_wrap.h"
 #include "cli/title_format_reference.h"
 #include "host/component_version.h"
 #include "host/interfaces/service_lookup.h"
@@ -62,6 +63,23 @@ int list_formats(const command_line& command) {
     return player.finish(done);
 }
 
+// The end of the help: the formats of the components that load, as they register them, so that
+// the help names every format that ships (and a --plugin's) without a list of its own.
+std::string loaded_formats(const command_line& command) {
+    session player;
+    if (!player.load_components(command)) {
+        player.finish(failed);
+        return "Formats: none, as the components could not be loaded.\n";
+    }
+    std::string text = "Formats (vantory formats describes them):";
+    const std::vector<output_command> commands = list_output_commands(player.services());
+    for (size_t i = 0; i < commands.size(); ++i) {
+        text += std::string(i ? ", " : " ") + commands[i].shown_name + " (" + joined(extensions_of(commands[i]), " ") + ")";
+    }
+    player.finish(done);
+    return wrapped_text(text + ".", 79) + "\n";
+}
+
 int show_about(const command_line& command) {
     session player;
     if (!player.load_components(command)) return player.finish(failed);
@@ -91,6 +109,7 @@ int run(const std::vector<std::string>& arguments) {
     switch (command.kind) {
         case command_kind::show_text:
             print(command.text);
+            if (command.lists_formats) print(loaded_formats(command));
             return done;
         case command_kind::fields_reference:
             print(reference_as_text(fields_reference()));

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/command_reference.h"
+#include "player/readers/reader_registry.h"
 
 namespace vantory::cli {
 namespace {
@@ -77,6 +78,24 @@ TEST(command_reference, every_entry_is_complete_and_found_by_each_name) {
         for (std::string name; std::getline(names, name, ',');) EXPECT_EQ(find_option(name), &item) << name;
     }
     EXPECT_EQ(find_option("--help"), nullptr);
+}
+
+// The inputs and --input-format name every playlist format the player reads, by name and by
+// each of its suffixes ("M3U8" for .m3u8).
+TEST(command_reference, the_inputs_name_every_playlist_reader) {
+    const std::string inputs(find_option("inputs")->summary);
+    const std::string input_format(find_option("--input-format")->summary);
+    for (const player::playlist_reader* reader : player::playlist_readers()) {
+        std::string lower(reader->name);
+        for (char& c : lower) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        EXPECT_NE(input_format.find(lower), std::string::npos) << reader->name;
+        std::istringstream suffixes{std::string(reader->suffixes)};
+        for (std::string suffix; suffixes >> suffix;) {
+            std::string upper = suffix.substr(1);
+            for (char& c : upper) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            EXPECT_NE(inputs.find(upper), std::string::npos) << suffix;
+        }
+    }
 }
 
 TEST(command_reference, the_help_foot_has_every_exit_status_and_variable) {

@@ -299,6 +299,32 @@ TEST_F(vantory_command, a_plugin_adds_a_format_from_its_component) {
     EXPECT_EQ(listed.out, main_formats + "2\tB\t.ab\t\t" + plugin_file + "\n");
 }
 
+// The help ends with the formats of the components that load, as `vantory formats` lists them:
+// the help has no list of its own that could miss one.
+TEST_F(vantory_command, help_names_every_format_that_loads) {
+    const run_result listed = run({"formats"});
+    std::vector<std::string> named;  // "HTML (.html .htm ...)"
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t name = line.find('\t') + 1;
+        const std::size_t extensions = line.find('\t', name) + 1;
+        named.push_back(line.substr(name, extensions - 1 - name) + " (" +
+                        line.substr(extensions, line.find('\t', extensions) - extensions) + ")");
+    }
+    ASSERT_GE(named.size(), 9u) << listed.out;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"help"}, {"export", "--help"}, {"help", "export"}}) {
+        const run_result help = run(arguments);
+        EXPECT_EQ(help.status, 0) << arguments.back();
+        EXPECT_EQ(help.err, "") << arguments.back();
+        std::string flat = help.out;
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        for (const std::string& format : named) EXPECT_NE(flat.find(format), std::string::npos) << format << " in\n" << help.out;
+    }
+    EXPECT_NE(run({"export", "--plugin", VANTORY_TEST_PLUGIN, "--help"}).out.find(", B (.ab)."), std::string::npos);
+    EXPECT_EQ(run({"formats", "--help"}).out.find("Formats ("), std::string::npos);
+}
+
 // A copy of the command beside a components folder of its own: the main component first, then
 // every other library of the folder in name order; other files and hidden ones are left alone.
 TEST_F(vantory_command, loads_its_components_folder_in_name_order) {
