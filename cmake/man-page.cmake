@@ -1,9 +1,39 @@
 # Makes the man page: the scdoc source with the parts made from the command's own tables put
-# in at their markers (@TITLE_FORMAT@, @EXPORT_OPTIONS@, @EXIT_STATUS@,
-# @ENVIRONMENT@), converted by scdoc.
-# Arguments: REFERENCE (the program that prints the parts), SOURCE, SCDOC, OUTPUT.
+# in at their markers (@TITLE_FORMAT@, @EXPORT_OPTIONS@, @EXIT_STATUS@, @ENVIRONMENT@), and the
+# formats the built components register at @FORMATS@, converted by scdoc.
+# Arguments: REFERENCE (the program that prints the parts), COMMAND (the built vantory, beside
+# its components folder), SOURCE, SCDOC, OUTPUT.
 cmake_minimum_required(VERSION 3.25)
 file(READ ${SOURCE} source)
+
+# The formats, from `vantory formats` (index, name, extensions, description, component, tab-separated).
+unset(ENV{VANTORY_COMPONENT})
+unset(ENV{VANTORY_COMPONENTS_ONLY})
+execute_process(COMMAND ${COMMAND} formats OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed OR listing STREQUAL "")
+  message(FATAL_ERROR "${COMMAND} formats failed (${failed})")
+endif()
+set(formats "")
+string(REPLACE "\\" "\\\\" listing "${listing}")
+string(REPLACE "*" "\\*" listing "${listing}")
+string(REPLACE "_" "\\_" listing "${listing}")
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  string(REPLACE "\t" ";" fields "${line}")
+  list(GET fields 1 name)
+  list(GET fields 2 extensions)
+  list(GET fields 3 description)
+  list(GET fields 4 component)
+  string(REPLACE " " "_, _" extensions "${extensions}")
+  string(APPEND formats "*${name}* (_${extensions}_; ${component})\n\t${description}.\n\n")
+endforeach()
+string(STRIP "${formats}" formats)
+string(REPLACE "@FORMATS@" "${formats}" source "${source}")
+
 foreach(part title-format export-options exit-status environment)
   execute_process(COMMAND ${REFERENCE} ${part} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
   if(failed)
