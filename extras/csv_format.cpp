@@ -87,9 +87,6 @@ private:
 
 }  // namespace
 
-service_factory& csv_format_factory() {
-    static per_request_factory<csv_format> factory(output_format::id);
-    return factory;
-}
+output_format* create_csv_format() noexcept { return per_request_object<csv_format>::create(); }
 
 }  // namespace vantory::extras

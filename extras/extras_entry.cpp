@@ -1,12 +1,10 @@
-// The extras component's static objects and its entry export: its version record, its
-// formats, and a client that answers them and keeps its module's file name.
-//
-// Each factory links itself in at the head of the list, and the host registers the list from
-// its head, so the formats are made here last to first: the menu then offers M3U8, PLS, XSPF,
-// CSV, JSON, Markdown Table, HTML5 Page, in that order, after the main component's.
+// The extras component's static objects, its registration table and its entry export: its
+// version record, its formats, and a client that answers them and keeps its module's file
+// name.
 #include "extras/extras_format.h"
 #include "host/component_version.h"
 #include "host/interfaces/entry_export.h"
+#include "host/interfaces/service_factory.h"
 #include "host/interfaces/version_record.h"
 
 namespace vantory::extras {
@@ -35,8 +33,11 @@ protected:
 
 class extras_client final : public client_interface {
 public:
+    // `factories`, the registration table, must outlive the client.
+    explicit extras_client(const factory_list& factories) : factories_(factories) {}
+
     int32_t get_client_version() override { return client_version; }
-    service_factory* get_factory_list() override { return factory_list_head(); }
+    service_factory* get_factory_list() override { return factories_.head(); }
     void write_configuration(config_writer&) override {}
     void read_configuration(const void*, uint32_t) override {}
     void notify() override {}
@@ -44,23 +45,29 @@ public:
         module_file_name().set(file_name ? file_name : "", -1);
     }
     void set_init_flag(uint8_t) override {}
+
+private:
+    const factory_list& factories_;
 };
 
 single_object_factory<extras_version_record> version_factory(version_record::id);
+function_factory<output_format, create_m3u8_format> m3u8_factory(output_format::id);
+function_factory<output_format, create_pls_format> pls_factory(output_format::id);
+function_factory<output_format, create_xspf_format> xspf_factory(output_format::id);
+function_factory<output_format, create_csv_format> csv_factory(output_format::id);
+function_factory<output_format, create_json_format> json_factory(output_format::id);
+function_factory<output_format, create_markdown_table_format> markdown_table_factory(output_format::id);
+function_factory<output_format, create_html5_page_format> html5_page_factory(output_format::id);
 
-// Made after the version record, in the reverse of the menu's order.
-[[maybe_unused]] const bool formats_registered = [] {
-    html5_page_format_factory();
-    markdown_table_format_factory();
-    json_format_factory();
-    csv_format_factory();
-    xspf_format_factory();
-    pls_format_factory();
-    m3u8_format_factory();
-    return true;
-}();
+// The host registers the services in this order, after the main component's, and the menu
+// offers the formats in it.
+service_factory* const registration_table[] = {
+    &version_factory, &m3u8_factory, &pls_factory, &xspf_factory, &csv_factory,
+    &json_factory, &markdown_table_factory, &html5_page_factory,
+};
+const factory_list factories(registration_table);
 
-extras_client client;
+extras_client client(factories);
 
 }  // namespace
 

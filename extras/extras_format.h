@@ -3,7 +3,6 @@
 // no other view, and one way of rewriting a line from its fields.
 #include "export/output_format.h"
 #include "extras/entry_fields.h"
-#include "host/interfaces/service_factory.h"
 
 namespace vantory::extras {
 
@@ -31,14 +30,14 @@ protected:
     }
 };
 
-// The factories of the extras' formats, one per format file; each links itself into the
-// component's list on its first call (see extras/extras_entry.cpp for the order).
-service_factory& m3u8_format_factory();
-service_factory& pls_format_factory();
-service_factory& xspf_format_factory();
-service_factory& csv_format_factory();
-service_factory& json_format_factory();
-service_factory& markdown_table_format_factory();
-service_factory& html5_page_format_factory();
+// The extras' formats, one per format file, in the menu's order (extras/extras_entry.cpp
+// registers them). Each answers a new object (count 1), or null when memory cannot be had.
+output_format* create_m3u8_format() noexcept;
+output_format* create_pls_format() noexcept;
+output_format* create_xspf_format() noexcept;
+output_format* create_csv_format() noexcept;
+output_format* create_json_format() noexcept;
+output_format* create_markdown_table_format() noexcept;
+output_format* create_html5_page_format() noexcept;
 
 }  // namespace vantory::extras

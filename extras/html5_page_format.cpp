@@ -198,9 +198,6 @@ private:
 
 }  // namespace
 
-service_factory& html5_page_format_factory() {
-    static per_request_factory<html5_page_format> factory(output_format::id);
-    return factory;
-}
+output_format* create_html5_page_format() noexcept { return per_request_object<html5_page_format>::create(); }
 
 }  // namespace vantory::extras

@@ -112,9 +112,6 @@ private:
 
 }  // namespace
 
-service_factory& json_format_factory() {
-    static per_request_factory<json_format> factory(output_format::id);
-    return factory;
-}
+output_format* create_json_format() noexcept { return per_request_object<json_format>::create(); }
 
 }  // namespace vantory::extras

@@ -44,9 +44,6 @@ protected:
 
 }  // namespace
 
-service_factory& m3u8_format_factory() {
-    static per_request_factory<m3u8_format> factory(output_format::id);
-    return factory;
-}
+output_format* create_m3u8_format() noexcept { return per_request_object<m3u8_format>::create(); }
 
 }  // namespace vantory::extras

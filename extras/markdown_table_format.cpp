@@ -71,9 +71,6 @@ private:
 
 }  // namespace
 
-service_factory& markdown_table_format_factory() {
-    static per_request_factory<markdown_table_format> factory(output_format::id);
-    return factory;
-}
+output_format* create_markdown_table_format() noexcept { return per_request_object<markdown_table_format>::create(); }
 
 }  // namespace vantory::extras

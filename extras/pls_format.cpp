@@ -62,9 +62,6 @@ private:
 
 }  // namespace
 
-service_factory& pls_format_factory() {
-    static per_request_factory<pls_format> factory(output_format::id);
-    return factory;
-}
+output_format* create_pls_format() noexcept { return per_request_object<pls_format>::create(); }
 
 }  // namespace vantory::extras

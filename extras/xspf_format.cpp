@@ -122,9 +122,6 @@ protected:
 
 }  // namespace
 
-service_factory& xspf_format_factory() {
-    static per_request_factory<xspf_format> factory(output_format::id);
-    return factory;
-}
+output_format* create_xspf_format() noexcept { return per_request_object<xspf_format>::create(); }
 
 }  // namespace vantory::extras

@@ -47,7 +47,10 @@ protected:
 };
 
 per_request_factory<markdown_format> markdown_factory(output_format::id);
-minimal_client client;  // the component's whole client side: its one factory, no settings
+// The component's registration table, and its whole client side: its one factory, no settings.
+service_factory* const registration_table[] = {&markdown_factory};
+const factory_list factories(registration_table);
+minimal_client client(factories);
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 namespace vantory {
 
 int32_t component_client::get_client_version() { return client_version; }
-service_factory* component_client::get_factory_list() { return factory_list_head(); }
+service_factory* component_client::get_factory_list() { return factories_->head(); }
 void component_client::write_configuration(config_writer& out) { vantory::write_configuration(out); }
 void component_client::read_configuration(const void* data, uint32_t size) {
     vantory::read_configuration(data, size);

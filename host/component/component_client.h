@@ -10,12 +10,13 @@ namespace vantory {
 // One static object of the library (see component_entry.cpp). Never throws.
 class component_client final : public client_interface {
 public:
-    constexpr component_client() = default;
+    // `factories`, the component's registration table, must outlive the client.
+    constexpr explicit component_client(const factory_list& factories) : factories_(&factories) {}
     ~component_client() = default;
 
     // Answers `client_version`.
     int32_t get_client_version() override;
-    // Answers the head of the list: the version record's factory.
+    // Answers the head of the registration table's list: the version record's factory.
     service_factory* get_factory_list() override;
     // Writes nothing: the component has no configuration variable.
     void write_configuration(config_writer& out) override;
@@ -29,6 +30,7 @@ public:
     void set_init_flag(uint8_t flag) override;
 
 private:
+    const factory_list* factories_;
     uint8_t init_flag_ = 0;
 };
 

@@ -1,9 +1,4 @@
-// The component's static objects and its entry export.
-//
-// The service list the host walks, head first: version record, preferences node, menu
-// commands, "Plain Text", "HTML". Each factory links itself in at the head when it is
-// constructed, and the objects of one file are constructed in the order they are defined, so
-// the five are defined here, and only here, in the reverse of that order.
+// The component's static objects, its registration table and its entry export.
 #include "formats/built_in_formats.h"
 #include "host/component/component_client.h"
 #include "host/component/component_version_record.h"
@@ -16,13 +11,19 @@ namespace vantory {
 
 namespace {
 
-function_factory<output_format, create_html_output_format> html_factory(output_format::id);
-function_factory<output_format, create_text_output_format> text_factory(output_format::id);
-single_object_factory<output_menu_commands> menu_commands_factory(main_menu_commands::id);
-single_object_factory<output_preferences_page> preferences_factory(preferences_node::id);
 single_object_factory<component_version_record> version_factory(version_record::id);
+single_object_factory<output_preferences_page> preferences_factory(preferences_node::id);
+single_object_factory<output_menu_commands> menu_commands_factory(main_menu_commands::id);
+function_factory<output_format, create_text_output_format> text_factory(output_format::id);
+function_factory<output_format, create_html_output_format> html_factory(output_format::id);
 
-component_client client;
+// The host registers the services in this order, and the menu offers the formats in it.
+service_factory* const registration_table[] = {
+    &version_factory, &preferences_factory, &menu_commands_factory, &text_factory, &html_factory,
+};
+const factory_list factories(registration_table);
+
+component_client client(factories);
 uint32_t entry_value = 0;
 
 }  // namespace

@@ -2,16 +2,13 @@
 
 namespace vantory {
 
-namespace {
-
-// Constant-initialised, so it is null before any record's constructor runs, whichever
-// translation unit that record lives in.
-service_factory* list_head = nullptr;
-
-}  // namespace
-
-service_factory::service_factory(const class_id& id) : next_(list_head), id_(id) { list_head = this; }
-
-service_factory* factory_list_head() { return list_head; }
+service_factory* service_factory::list::link(service_factory* const* table, std::size_t count) {
+    service_factory* next = nullptr;
+    for (std::size_t at = count; at != 0; --at) {
+        table[at - 1]->next_ = next;
+        next = table[at - 1];
+    }
+    return next;
+}
 
 }  // namespace vantory

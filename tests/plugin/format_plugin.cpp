@@ -32,7 +32,9 @@ protected:
 };
 
 per_request_factory<slash_format> slash_factory(output_format::id);
-minimal_client client(PLUGIN_CLIENT_VERSION);
+service_factory* const registration_table[] = {&slash_factory};
+const factory_list factories(registration_table);
+minimal_client client(factories, PLUGIN_CLIENT_VERSION);
 
 }  // namespace
 
