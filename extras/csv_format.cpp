@@ -41,19 +41,13 @@ void append_number_field(const field_text& text, string_buffer& out) {
 
 class csv_format : public extras_format {
 public:
-    void get_name(string_buffer& out) override { out.replace("CSV"); }
-    bool get_description(string_buffer& out) override {
-        out.replace("Outputs your playlist as a spreadsheet table (comma-separated values)");
-        return true;
-    }
-    void get_file_types(string_buffer& out) override { out.replace("CSV File|*.csv"); }
-    bool get_header(string_buffer& out) override {
-        out.replace("number,artist,title,album,track,disc,length,seconds,path\r\n");
-        return true;
-    }
-    bool get_footer(string_buffer&) override { return false; }
+    csv_format()
+        : extras_format({"CSV", "Outputs your playlist as a spreadsheet table (comma-separated values)",
+                         "CSV File|*.csv", entry_fields_spec,
+                         "number,artist,title,album,track,disc,length,seconds,path\r\n", nullptr}) {}
+
     void format_line(string_buffer& line, int32_t, int32_t) override {
-        const int64_t number = ++entries_;
+        const int64_t number = number_next_entry();
         rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
             const auto text = [&out, &fields](entry_field field) {
                 append_csv_field(fields[field].text, fields[field].length, out);
@@ -80,9 +74,6 @@ public:
 
 protected:
     ~csv_format() = default;
-
-private:
-    int64_t entries_ = 0;
 };
 
 }  // namespace

@@ -1,22 +1,23 @@
 #pragma once
-// What every format of the extras shares: its own title-format spec (extras/entry_fields.h),
-// no other view, and one way of rewriting a line from its fields.
-#include "export/output_format.h"
+// What every format of the extras shares: its texts as data, its title-format spec
+// (`entry_fields_spec`, extras/entry_fields.h, in each description), the count of the entries
+// it wrote, and one way of rewriting a line from its fields.
+#include <cstdint>
+
+#include "export/described_format.h"
 #include "extras/entry_fields.h"
 
 namespace vantory::extras {
 
-class extras_format : public output_format {
-public:
-    service_base* query(const class_id&) override { return nullptr; }
-    // Answers true with `entry_fields_spec`.
-    bool get_default_format(string_buffer& out) override {
-        out.replace(entry_fields_spec);
-        return true;
-    }
-
+class extras_format : public described_format {
 protected:
+    explicit extras_format(const format_description& description) : described_format(description) {}
     ~extras_format() = default;
+
+    // Counts one more entry and answers its number, from 1.
+    int64_t number_next_entry() { return ++entries_; }
+    // The count of entries numbered so far.
+    int64_t entries() const { return entries_; }
 
     // Rewrites `line` into the text `write(fields, out)` appends to an empty `out`. When the
     // line cannot be split for want of memory it is left as it was.
@@ -28,6 +29,9 @@ protected:
         write(fields, out);
         line.set(out.get_text(), out.get_length());
     }
+
+private:
+    int64_t entries_ = 0;
 };
 
 // The extras' formats, one per format file, in the menu's order (extras/extras_entry.cpp

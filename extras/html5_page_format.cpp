@@ -131,24 +131,18 @@ void append_cell(const char* css_class, const field_text& text, string_buffer& o
 
 class html5_page_format : public extras_format {
 public:
-    void get_name(string_buffer& out) override { out.replace("HTML5 Page"); }
-    bool get_description(string_buffer& out) override {
-        out.replace("Outputs your playlist as a modern web page to share");
-        return true;
-    }
-    void get_file_types(string_buffer& out) override { out.replace("HTML File|*.html;*.htm"); }
-    bool get_header(string_buffer& out) override {
-        out.replace(page_head);
-        return true;
-    }
+    html5_page_format()
+        : extras_format({"HTML5 Page", "Outputs your playlist as a modern web page to share", "HTML File|*.html;*.htm",
+                         entry_fields_spec, page_head, nullptr}) {}
+
     // Called after every line: the statistics are those of the lines written.
     bool get_footer(string_buffer& out) override {
         out.replace("</tbody>\n<tfoot>\n<tr><td colspan=\"3\"><span class=\"total\">");
-        append_count(out, entries_, " track", " tracks");
+        append_count(out, entries(), " track", " tracks");
         if (known_ > 0) {
             out.append(", ");
             append_clock(out, total_seconds_, false);
-        } else if (entries_ > 0) {
+        } else if (entries() > 0) {
             out.append(", length unknown");
         }
         out.append("</span>");
@@ -156,15 +150,15 @@ public:
             out.append(" · average ");
             append_clock(out, total_seconds_ / double(known_), false);
         }
-        if (known_ > 0 && entries_ > known_) {
+        if (known_ > 0 && entries() > known_) {
             out.append(" · ");
-            append_count(out, entries_ - known_, " track of unknown length", " tracks of unknown length");
+            append_count(out, entries() - known_, " track of unknown length", " tracks of unknown length");
         }
         out.append(page_tail);
         return true;
     }
     void format_line(string_buffer& line, int32_t, int32_t) override {
-        const int64_t number = ++entries_;
+        const int64_t number = number_next_entry();
         entry_fields fields;
         if (!split_entry_fields(line, fields)) return;
         const double seconds = fields.seconds();
@@ -191,7 +185,6 @@ protected:
     ~html5_page_format() = default;
 
 private:
-    int64_t entries_ = 0;
     int64_t known_ = 0;
     double total_seconds_ = 0.0;
 };

@@ -58,22 +58,12 @@ void append_number_or_text(const field_text& text, string_buffer& out) {
 
 class json_format : public extras_format {
 public:
-    void get_name(string_buffer& out) override { out.replace("JSON"); }
-    bool get_description(string_buffer& out) override {
-        out.replace("Outputs your playlist as JSON data, one object per track");
-        return true;
-    }
-    void get_file_types(string_buffer& out) override { out.replace("JSON File|*.json"); }
-    bool get_header(string_buffer& out) override {
-        out.replace("[");
-        return true;
-    }
-    bool get_footer(string_buffer& out) override {
-        out.replace("\n]\n");
-        return true;
-    }
+    json_format()
+        : extras_format({"JSON", "Outputs your playlist as JSON data, one object per track", "JSON File|*.json",
+                         entry_fields_spec, "[", "\n]\n"}) {}
+
     void format_line(string_buffer& line, int32_t, int32_t) override {
-        const int64_t number = ++entries_;
+        const int64_t number = number_next_entry();
         rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
             out.append(number == 1 ? "\n  {\"number\": " : ",\n  {\"number\": ");
             out.append_decimal(number);
@@ -105,9 +95,6 @@ public:
 
 protected:
     ~json_format() = default;
-
-private:
-    int64_t entries_ = 0;
 };
 
 }  // namespace

@@ -8,17 +8,10 @@ namespace {
 
 class m3u8_format : public extras_format {
 public:
-    void get_name(string_buffer& out) override { out.replace("M3U8"); }
-    bool get_description(string_buffer& out) override {
-        out.replace("Converts your playlist to an M3U8 playlist (UTF-8, with lengths and titles)");
-        return true;
-    }
-    void get_file_types(string_buffer& out) override { out.replace("M3U8 Playlist|*.m3u8"); }
-    bool get_header(string_buffer& out) override {
-        out.replace("#EXTM3U\n");
-        return true;
-    }
-    bool get_footer(string_buffer&) override { return false; }
+    m3u8_format()
+        : extras_format({"M3U8", "Converts your playlist to an M3U8 playlist (UTF-8, with lengths and titles)",
+                         "M3U8 Playlist|*.m3u8", entry_fields_spec, "#EXTM3U\n", nullptr}) {}
+
     void format_line(string_buffer& line, int32_t, int32_t) override {
         rewrite_line(line, [](const entry_fields& fields, growable_string& out) {
             out.append("#EXTINF:");

@@ -31,22 +31,16 @@ void append_cell(const field_text& text, string_buffer& out) {
 class markdown_table_format : public extras_format {
 public:
     // Named apart from the example plug-in's "Markdown" list, which may be loaded beside it.
-    void get_name(string_buffer& out) override { out.replace("Markdown Table"); }
-    bool get_description(string_buffer& out) override {
-        out.replace("Outputs your playlist as a Markdown table");
-        return true;
-    }
-    void get_file_types(string_buffer& out) override { out.replace("Markdown|*.md"); }
-    bool get_header(string_buffer& out) override {
-        out.replace(
-            "# Playlist\n\n"
-            "| # | Title | Artist | Album | Length |\n"
-            "| ---: | --- | --- | --- | ---: |\n");
-        return true;
-    }
-    bool get_footer(string_buffer&) override { return false; }
+    markdown_table_format()
+        : extras_format({"Markdown Table", "Outputs your playlist as a Markdown table", "Markdown|*.md",
+                         entry_fields_spec,
+                         "# Playlist\n\n"
+                         "| # | Title | Artist | Album | Length |\n"
+                         "| ---: | --- | --- | --- | ---: |\n",
+                         nullptr}) {}
+
     void format_line(string_buffer& line, int32_t, int32_t) override {
-        const int64_t number = ++entries_;
+        const int64_t number = number_next_entry();
         rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
             out.append("| ");
             out.append_decimal(number);
@@ -64,9 +58,6 @@ public:
 
 protected:
     ~markdown_table_format() = default;
-
-private:
-    int64_t entries_ = 0;
 };
 
 }  // namespace

@@ -8,25 +8,19 @@ namespace {
 
 class pls_format : public extras_format {
 public:
-    void get_name(string_buffer& out) override { out.replace("PLS"); }
-    bool get_description(string_buffer& out) override {
-        out.replace("Converts your playlist to a PLS playlist");
-        return true;
-    }
-    void get_file_types(string_buffer& out) override { out.replace("PLS Playlist|*.pls"); }
-    bool get_header(string_buffer& out) override {
-        out.replace("[playlist]\n");
-        return true;
-    }
+    pls_format()
+        : extras_format({"PLS", "Converts your playlist to a PLS playlist", "PLS Playlist|*.pls", entry_fields_spec,
+                         "[playlist]\n", nullptr}) {}
+
     // Called after every line: the count is the number of entries written.
     bool get_footer(string_buffer& out) override {
         out.replace("NumberOfEntries=");
-        out.append_decimal(entries_);
+        out.append_decimal(entries());
         out.append("\nVersion=2\n");
         return true;
     }
     void format_line(string_buffer& line, int32_t, int32_t) override {
-        const int64_t number = ++entries_;
+        const int64_t number = number_next_entry();
         rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
             const auto key = [&out, number](const char* name) {
                 out.append(name);
@@ -55,9 +49,6 @@ public:
 
 protected:
     ~pls_format() = default;
-
-private:
-    int64_t entries_ = 0;
 };
 
 }  // namespace

@@ -56,23 +56,14 @@ void append_file_uri(const field_text& path, string_buffer& out) {
 
 class xspf_format : public extras_format {
 public:
-    void get_name(string_buffer& out) override { out.replace("XSPF"); }
-    bool get_description(string_buffer& out) override {
-        out.replace("Converts your playlist to an XSPF playlist (XML)");
-        return true;
-    }
-    void get_file_types(string_buffer& out) override { out.replace("XSPF Playlist|*.xspf"); }
-    bool get_header(string_buffer& out) override {
-        out.replace(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n"
-            "  <trackList>\n");
-        return true;
-    }
-    bool get_footer(string_buffer& out) override {
-        out.replace("  </trackList>\n</playlist>\n");
-        return true;
-    }
+    xspf_format()
+        : extras_format({"XSPF", "Converts your playlist to an XSPF playlist (XML)", "XSPF Playlist|*.xspf",
+                         entry_fields_spec,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n"
+                         "  <trackList>\n",
+                         "  </trackList>\n</playlist>\n"}) {}
+
     void format_line(string_buffer& line, int32_t, int32_t) override {
         rewrite_line(line, [](const entry_fields& fields, growable_string& out) {
             out.append("    <track>\n");
