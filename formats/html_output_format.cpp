@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "export/described_format.h"
 #include "export/line_text.h"
 #include "formats/html_escape.h"
 #include "formats/playlist_statistics.h"
@@ -53,19 +54,17 @@ constexpr int32_t header_capacity =
             sizeof after_minutes + sizeof after_seconds + sizeof before_unknown +
             sizeof after_unknown + sizeof page_list_start) + 7 * 32;
 
-class html_output_format : public output_format {
+class html_output_format : public described_format {
 public:
-    // Answers null: the format offers no other view.
-    service_base* query(const class_id& id) override;
-    // The buffer receives "HTML".
-    void get_name(string_buffer& out) override;
-    // The buffer receives "Output akin to Corvale"; answers true.
-    bool get_description(string_buffer& out) override;
-    // The buffer receives "HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;*.php5".
-    void get_file_types(string_buffer& out) override;
-    // Answers true with the spec "[%_playlist_number%. ][%artist% - ]$if(%title%,%title%,
-    // %_filename_ext%)[ '('%_length%')']" (one line, no break after the comma).
-    bool get_default_format(string_buffer& out) override;
+    // "HTML", "Output akin to Corvale", "HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;
+    // *.php5", the title format below, the page's head made here and its tail as footer (it
+    // ends in "</html>" without a line end).
+    html_output_format()
+        : described_format({"HTML", "Output akin to Corvale",
+                            "HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;*.php5",
+                            "[%_playlist_number%. ][%artist% - ]$if(%title%,%title%,%_filename_ext%)[ '('%_length%')']",
+                            nullptr, page_tail}) {}
+
     // Answers true with the page's head and the statistics of the active playlist, read from
     // the host now: entry count, average and total length, and the count of entries of
     // unknown length (0, below 0, infinite, not a number, or no info) when there are any. The
@@ -75,8 +74,6 @@ public:
     // shown. Answers false, the buffer untouched, when the host has no playlist or track
     // handle service or memory cannot be had.
     bool get_header(string_buffer& out) override;
-    // Answers true with the text that closes the page; it ends in "</html>" without a line end.
-    bool get_footer(string_buffer& out) override;
     // Rewrites `line`: colour-code spans removed, trailing spaces (0x20 only) cut, "&", ">"
     // and "<" written as entities (nothing else escaped), then "<br />" and CR LF. The widths
     // are not used. On memory failure the line is left as it was.
@@ -89,24 +86,6 @@ protected:
 }  // namespace
 
 output_format* create_html_output_format() noexcept { return per_request_object<html_output_format>::create(); }
-
-service_base* html_output_format::query(const class_id&) { return nullptr; }
-
-void html_output_format::get_name(string_buffer& out) { out.replace("HTML"); }
-
-bool html_output_format::get_description(string_buffer& out) {
-    out.replace("Output akin to Corvale");
-    return true;
-}
-
-void html_output_format::get_file_types(string_buffer& out) {
-    out.replace("HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;*.php5");
-}
-
-bool html_output_format::get_default_format(string_buffer& out) {
-    out.replace("[%_playlist_number%. ][%artist% - ]$if(%title%,%title%,%_filename_ext%)[ '('%_length%')']");
-    return true;
-}
 
 bool html_output_format::get_header(string_buffer& out) {
     playlist_service* playlist = get_playlist_service();
@@ -149,11 +128,6 @@ bool html_output_format::get_header(string_buffer& out) {
 
     out.set(header.get_text(), header.get_length());
     return out.get_length() == header.get_length();
-}
-
-bool html_output_format::get_footer(string_buffer& out) {
-    out.replace(page_tail);
-    return true;
 }
 
 void html_output_format::format_line(string_buffer& line, int32_t, int32_t) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "export/described_format.h"
 #include "export/line_text.h"
 #include "kit/string_buffer.h"
 #include "kit/utf8.h"
@@ -74,22 +75,14 @@ int32_t write_ending(const char* tail, int32_t length, int32_t padding, char* ou
     return written + 2;
 }
 
-class text_output_format : public output_format {
+class text_output_format : public described_format {
 public:
-    // Answers null: the format offers no other view.
-    service_base* query(const class_id& id) override;
-    // The buffer receives "Plain Text".
-    void get_name(string_buffer& out) override;
-    // The buffer receives "Outputs your playlist to a text file"; answers true.
-    bool get_description(string_buffer& out) override;
-    // The buffer receives "Text|*.txt".
-    void get_file_types(string_buffer& out) override;
-    // Answers false: entries use the playlist's own display format.
-    bool get_default_format(string_buffer& out) override;
-    // Answers false: no header.
-    bool get_header(string_buffer& out) override;
-    // Answers false: no footer.
-    bool get_footer(string_buffer& out) override;
+    // "Plain Text", "Outputs your playlist to a text file", "Text|*.txt"; entries use the
+    // playlist's own display format; no header, no footer.
+    text_output_format()
+        : described_format({"Plain Text", "Outputs your playlist to a text file", "Text|*.txt", nullptr, nullptr,
+                            nullptr}) {}
+
     // Rewrites `line`: colour-code spans removed; the text before the last tab unchanged; then
     // `widest - width` spaces (none when not positive) and one space for that tab; then the
     // text after it, re-encoded in shortest UTF-8 up to its first undecodable sequence; CR LF.
@@ -103,21 +96,6 @@ protected:
 }  // namespace
 
 output_format* create_text_output_format() noexcept { return per_request_object<text_output_format>::create(); }
-
-service_base* text_output_format::query(const class_id&) { return nullptr; }
-
-void text_output_format::get_name(string_buffer& out) { out.replace("Plain Text"); }
-
-bool text_output_format::get_description(string_buffer& out) {
-    out.replace("Outputs your playlist to a text file");
-    return true;
-}
-
-void text_output_format::get_file_types(string_buffer& out) { out.replace("Text|*.txt"); }
-
-bool text_output_format::get_default_format(string_buffer&) { return false; }
-bool text_output_format::get_header(string_buffer&) { return false; }
-bool text_output_format::get_footer(string_buffer&) { return false; }
 
 void text_output_format::format_line(string_buffer& line, int32_t width, int32_t widest) {
     growable_string scratch;

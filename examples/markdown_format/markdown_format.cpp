@@ -1,8 +1,8 @@
 // An output format of another component: the playlist as a Markdown list. Build it as a
 // library of its own and load it with `vantory --plugin`; the player then offers
 // "Playlist/Output/Markdown" beside the built-in formats.
+#include "export/described_format.h"
 #include "export/line_text.h"
-#include "export/output_format.h"
 #include "host/interfaces/entry_export.h"
 #include "host/interfaces/minimal_client.h"
 #include "host/interfaces/service_factory.h"
@@ -11,24 +11,13 @@ namespace {
 
 using namespace vantory;
 
-class markdown_format : public output_format {
+// A format is its fixed texts (see export/described_format.h) and its `format_line`.
+class markdown_format : public described_format {
 public:
-    service_base* query(const class_id&) override { return nullptr; }
-    void get_name(string_buffer& out) override { out.replace("Markdown"); }
-    bool get_description(string_buffer& out) override {
-        out.replace("Outputs your playlist as a Markdown list");
-        return true;
-    }
-    void get_file_types(string_buffer& out) override { out.replace("Markdown|*.md"); }
-    bool get_default_format(string_buffer& out) override {
-        out.replace("[%artist% - ]$if2(%title%,%_filename%)[ '('%_length%')']");
-        return true;
-    }
-    bool get_header(string_buffer& out) override {
-        out.replace("# Playlist\n\n");
-        return true;
-    }
-    bool get_footer(string_buffer&) override { return false; }
+    markdown_format()
+        : described_format({"Markdown", "Outputs your playlist as a Markdown list", "Markdown|*.md",
+                            "[%artist% - ]$if2(%title%,%_filename%)[ '('%_length%')']", "# Playlist\n\n", nullptr}) {}
+
     // "- " and the line without colour codes, with Markdown's own marks escaped.
     void format_line(string_buffer& line, int32_t, int32_t) override {
         growable_string visible;
