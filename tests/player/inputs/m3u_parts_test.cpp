@@ -56,5 +56,33 @@ TEST(m3u_parts, a_large_playlist_read_on_threads_reads_as_on_one) {
     }
 }
 
+// Playlists around the size where reading in parts starts (256 KiB), and line ends of each kind
+// falling on either side of the first place a part may end: read on threads as on one.
+TEST(m3u_parts, playlists_around_the_part_size_read_as_on_one) {
+    constexpr std::size_t part_size = std::size_t(1) << 18;
+    temp_folder folder;
+    load_options serial;
+    load_options parallel;
+    parallel.jobs = 8;
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        for (const std::size_t size : {part_size - 1, part_size, part_size + 1, part_size + 2, 2 * part_size + 1}) {
+            std::string text = "#EXTM3U\n";
+            for (std::size_t number = 0; text.size() + 64 < size; ++number) {
+                if (number % 4 == 0) text += "#EXTINF:" + std::to_string(number) + ",A - T" + end;
+                text += "m/" + std::to_string(number) + ".flac" + end;
+            }
+            // The last location is padded so that the file has exactly `size` bytes.
+            const std::size_t room = size - text.size() - std::string_view(end).size();
+            text += "last" + std::string(room - 9, 'x') + ".flac" + end;
+            ASSERT_EQ(text.size(), size);
+            const std::string list = folder.write("list.m3u", text);
+            const std::string one_thread = load_and_dump(list, folder.path(), serial);
+            EXPECT_TRUE(one_thread == load_and_dump(list, folder.path(), parallel))
+                << size << " bytes, line ends " << (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR");
+            EXPECT_NE(one_thread.find("#" + std::to_string(size / 20)), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantory::player

@@ -228,5 +228,27 @@ TEST(nested_playlists, a_chain_deeper_than_sixteen_is_cut_with_the_chain_named) 
     EXPECT_EQ(result.report.items()[0].text, folder / "d16.m3u" + ":2: playlist \"d17.m3u\" skipped: nested more than 16 levels deep: " + chain);
 }
 
+// The deepest chain that is read whole: sixteen levels, the last including nothing more; and a
+// playlist included twice side by side (not inside itself) is read twice.
+TEST(nested_playlists, sixteen_levels_are_read_whole_and_siblings_are_no_loop) {
+    temp_folder folder;
+    for (int level = 1; level <= 16; ++level) {
+        folder.write("d" + std::to_string(level) + ".m3u",
+                     "http://host/" + std::to_string(level) + "\n" +
+                         (level < 16 ? "d" + std::to_string(level + 1) + ".m3u\n" : std::string()));
+    }
+    const testing::load_result deep = testing::load({folder / "d1.m3u"});
+    EXPECT_TRUE(deep.ok);
+    EXPECT_EQ(deep.entries.size(), 16u);
+    EXPECT_TRUE(deep.report.items().empty()) << deep.report.items()[0].text;
+
+    folder.write("inner.m3u", "http://host/inner\n");
+    folder.write("outer.m3u", "inner.m3u\ninner.m3u\n");
+    const testing::load_result twice = testing::load({folder / "outer.m3u"});
+    ASSERT_EQ(twice.entries.size(), 2u);
+    EXPECT_EQ(twice.entries[1].location, "http://host/inner");
+    EXPECT_TRUE(twice.report.items().empty()) << twice.report.items()[0].text;
+}
+
 }  // namespace
 }  // namespace vantory::player

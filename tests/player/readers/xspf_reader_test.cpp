@@ -68,6 +68,41 @@ warning $DIR/lists/list.xspf:19: track skipped: it has no location
 
 // Every location is a URI reference: resolved against xml:base or the playlist's own place,
 // then percent-decoded; `%_path%` keeps what was written.
+// Bases nest: each xml:base is resolved against the one around it, from the playlist element
+// down to the location itself.
+TEST(xspf_reader, nested_bases_resolve_from_the_outermost_in) {
+    if (!xspf_available()) GTEST_SKIP() << "built without XSPF support";
+    const struct {
+        const char* playlist_base;  // on <playlist>, or none
+        const char* list_base;      // on <trackList>
+        const char* track_base;     // on <track>
+        const char* location_base;  // on <location>
+        const char* location;
+        const char* resolved;       // $DIR is the test's folder; the playlist is in $DIR/lists
+    } rows[] = {
+        {nullptr, "../albums/", "x/", nullptr, "y.flac", "$DIR/albums/x/y.flac"},
+        {nullptr, "http://host/a/", "b/", nullptr, "c.mp3", "http://host/a/b/c.mp3"},
+        {"http://host/", "a/", "../b/", "c/", "d.mp3", "http://host/b/c/d.mp3"},
+        {nullptr, "http://host/a/", "file:///srv/music/", nullptr, "e%20f.ogg", "/srv/music/e f.ogg"},
+        {"../", "albums/", nullptr, "z/", "../w.flac", "$DIR/albums/w.flac"},
+        {nullptr, "sub/", "", nullptr, "v.flac", "$DIR/lists/sub/v.flac"},
+    };
+    temp_folder folder;
+    const auto attribute = [](const char* base) {
+        return base ? std::string(" xml:base=\"") + base + "\"" : std::string();
+    };
+    for (const auto& row : rows) {
+        const std::string list = folder.write(
+            "lists/list.xspf", "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"" + attribute(row.playlist_base) +
+                                   "><trackList" + attribute(row.list_base) + "><track" + attribute(row.track_base) +
+                                   "><location" + attribute(row.location_base) + ">" + row.location +
+                                   "</location></track></trackList></playlist>");
+        EXPECT_EQ(load_and_dump(list, folder.path()),
+                  std::string("#1 ") + row.location + "\n  resolved " + row.resolved + "\n")
+            << row.resolved;
+    }
+}
+
 TEST(xspf_reader, relative_percent_encoded_locations) {
     if (!xspf_available()) GTEST_SKIP() << "built without XSPF support";
     const auto without_tags = [] {
