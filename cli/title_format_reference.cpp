@@ -17,7 +17,7 @@ const reference_sample sample{
         {"title", "Song One"},
         {"album", "First Album"},
         {"album artist", "Alpha"},
-        {"date", "1999"},
+        {"date", "1999-05-14"},
         {"genre", "Rock"},
         {"tracknumber", "3"},
         {"totaltracks", "11"},
@@ -57,8 +57,18 @@ const std::vector<reference_section> fields_sections{
          {"%artist%", "The artist.", "%artist%", "Alpha"},
          {"%title%", "The title of the track.", "%title%", "Song One"},
          {"%album%", "The album.", "%album%", "First Album"},
-         {"%album artist%", "The album's artist.", "%album artist%", "Alpha"},
-         {"%date%", "The date or year of the recording.", "%date%", "1999"},
+         {"%album artist%",
+          "The album's artist: its own tag (ALBUMARTIST, ALBUM ARTIST, TPE2 or aART in the file), else the "
+          "artist, else the composer, else the performer, as players fall back. $meta(album artist) gives the "
+          "tag alone.",
+          "%album artist%", "Alpha"},
+         {"%albumartist%", "The same field as %album artist%, under the tag's own name.", "%albumartist%", "Alpha"},
+         {"%date%", "The date or year of the recording, as the file writes it.", "%date%", "1999-05-14"},
+         {"%year%", "The year tag, else the year of the date: its first run of exactly four digits (2001 from "
+                    "2001-05-14 or 14.05.2001); absent when there is neither.",
+          "%year%", "1999"},
+         {"%composer%", "The composer.", "[%composer%]", ""},
+         {"%performer%", "The performer.", "[%performer%]", ""},
          {"%genre%", "The genre.", "%genre%", "Rock"},
          {"%tracknumber%", "The track's number on its disc, the number alone (3, from 03 or 3/11).", "%tracknumber%", "3"},
          {"%totaltracks%", "The number of tracks on the disc, from TRACKTOTAL, TOTALTRACKS or n/total.",
@@ -83,6 +93,8 @@ const std::vector<reference_section> fields_sections{
           "%_length_seconds_fp%", "205.500"},
          {"%_path%", "The location as the playlist wrote it, or the input as given.", "%_path%",
           "/music/Alpha/First Album/03 Song One.flac"},
+         {"%_location%", "Where the entry is: the absolute, clean local path or the URL, as the player resolved it.",
+          "%_location%", "/music/Alpha/First Album/03 Song One.flac"},
          {"%_filename%", "The file name without its extension.", "%_filename%", "03 Song One"},
          {"%_filename_ext%", "The file name with its extension.", "%_filename_ext%", "03 Song One.flac"},
          {"%_directoryname%", "The name of the folder the file is in.", "%_directoryname%", "First Album"},
@@ -100,7 +112,7 @@ const std::vector<reference_section> functions_sections{
      "(12abc is 12, abc is 0); arithmetic saturates instead of wrapping, and a division by zero gives the "
      "dividend. Lengths and positions count characters, not bytes.",
      {
-         {"$if(c,a[,b])", "a when c is true, else b (or nothing).", "$if(%date%,from %date%,undated)", "from 1999"},
+         {"$if(c,a[,b])", "a when c is true, else b (or nothing).", "$if(%date%,from %year%,undated)", "from 1999"},
          {"$if2(a,b)", "a when a is true, else b.", "$if2(%comment%,no comment)", "no comment"},
          {"$if3(a,b,...,else)", "The first true argument, else the last one.", "$if3(%comment%,%genre%,none)", "Rock"},
          {"$ifequal(x,y,a,b)", "a when x and y are equal as integers, else b.", "$ifequal(%tracknumber%,3,third,other)",
@@ -152,6 +164,9 @@ const std::vector<reference_section> functions_sections{
           "$directory(%_path%,2)", "Alpha"},
          {"$ext(path)", "The extension of the file name, without its dot.", "$ext(%_path%)", "flac"},
          {"$filename(path)", "The file name without its folder and extension.", "$filename(%_path%)", "03 Song One"},
+         {"$meta(name)", "The entry's field of that name as it is stored, without the fallbacks of %album artist% "
+                         "and %year%; nothing (and false) when the entry lacks it.",
+          "$meta(genre) $if2($meta(year),no year tag)", "Rock no year tag"},
      }},
 };
 

@@ -49,6 +49,7 @@ constexpr function_entry functions[] = {
     {"directory", 1, 2, 1, function_directory},
     {"ext", 1, 1, 1, function_ext},
     {"filename", 1, 1, 1, function_filename},
+    {"meta", 1, 1, 1, function_meta},
 };
 
 std::string arguments_word(uint32_t count) { return count == 1 ? " argument" : " arguments"; }

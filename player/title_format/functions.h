@@ -76,6 +76,9 @@ bool function_crlf(evaluation& run, call_arguments arguments);
 bool function_char(evaluation& run, call_arguments arguments);
 bool function_rgb(evaluation& run, call_arguments arguments);
 
+// field_functions.cpp
+bool function_meta(evaluation& run, call_arguments arguments);
+
 // path_functions.cpp
 bool function_directory(evaluation& run, call_arguments arguments);
 bool function_ext(evaluation& run, call_arguments arguments);

@@ -24,7 +24,30 @@ constexpr special_field_name special_field_names[] = {
     {"_directoryname", special_field::directoryname},
     {"_playlist_number", special_field::playlist_number},
     {"_playlist_total", special_field::playlist_total},
+    {"album artist", special_field::album_artist},
+    {"albumartist", special_field::album_artist},
+    {"year", special_field::year},
 };
+
+// Where an album's artist is found when the tag is missing, as players and library tools look.
+constexpr std::string_view album_artist_fields[] = {"album artist", "artist", "composer", "performer"};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first run of exactly four digits in `date`: "2001" from "2001-05-14" or "14.05.2001".
+std::string_view year_of(std::string_view date) {
+    std::size_t at = 0;
+    while (at < date.size()) {
+        if (!is_digit(date[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < date.size() && is_digit(date[at])) ++at;
+        if (at - start == 4) return date.substr(start, 4);
+    }
+    return {};
+}
 
 int64_t whole_seconds(double length) {
     // Lengths beyond the 64-bit range are clamped rather than converted out of range.
@@ -137,6 +160,24 @@ bool special_field_text(special_field field, const title_format_context& context
         if (context.playlist_total < 1) return false;
         text = make_text(buffer, write_number(buffer.bytes, end, context.playlist_total));
         return true;
+    case special_field::album_artist:
+        for (const std::string_view name : album_artist_fields) {
+            if (const auto value = entry.find_field(name)) {
+                text = *value;
+                return true;
+            }
+        }
+        return false;
+    case special_field::year:
+        if (const auto value = entry.find_field("year")) {
+            text = *value;
+            return true;
+        }
+        if (const auto date = entry.find_field("date")) {
+            text = year_of(*date);
+            return !text.empty();
+        }
+        return false;
     }
     return false;
 }

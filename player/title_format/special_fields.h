@@ -1,5 +1,7 @@
 #pragma once
-// The fields the player makes up from the entry and its place in the playlist (%_length%, ...).
+// The fields the player makes up from the entry and its place in the playlist (%_length%, ...),
+// and the tag fields with a rule of their own: %album artist% (also %albumartist%) falls back to
+// the artist, composer or performer; %year% falls back to the year of %date%.
 #include <cstdint>
 #include <string_view>
 
@@ -18,9 +20,12 @@ enum class special_field : uint8_t {
     directoryname,
     playlist_number,
     playlist_total,
+    album_artist,
+    year,
 };
 
-// Answers true and sets `field` when `lower_name` ("_length") is a special field's name.
+// Answers true and sets `field` when `lower_name` ("_length", "album artist") is a special
+// field's name.
 bool find_special_field(std::string_view lower_name, special_field& field);
 
 // Room for the longest number text a special field makes ("h:mm:ss" with 64-bit hours).

@@ -28,6 +28,8 @@
 //   $strstr(s,t) the 1-based character position of t in s, 0 when absent
 //   $directory(path[,n]) $ext(path) $filename(path) (the file name without extension)
 //                                                   all these are as true as their first argument
+//   $meta(name)    the entry's field named by the text (case-insensitive) as it is stored, no
+//                  fallback: $meta(album artist) is the tag alone; nothing and false when absent
 //   $num(n,len) n zero-padded to len characters, sign included ("-05"); as true as n
 //   $add $sub $mul $div $mod $min $max (two or more arguments for sub, div, mod): true when any
 //   argument is
@@ -47,6 +49,10 @@
 // %_directoryname%, %_playlist_number%
 // (zero-padded to the digit count of the total) and %_playlist_total% (both absent outside a
 // playlist). File parts come from the resolved location, or the written one when that is empty.
+//
+// Fields with a fallback: %album artist% (or %albumartist%) is the album artist tag, else the
+// first of %artist%, %composer%, %performer% the entry has; %year% is the year tag, else the
+// first run of exactly four digits in %date% ("2001" from "2001-05-14"), absent when neither.
 //
 // Fields the player's readers fill (any other tag a file carries is there too, by its lower-case
 // name): %artist% %title% %album% %album artist% %date% %genre% %comment%; %tracknumber% and

@@ -62,8 +62,8 @@ TEST(title_format_reference, names_every_function_and_special_field) {
         EXPECT_EQ(documented.count(name), 1u) << "$" << name << " is not in the reference";
     }
     const std::string fields_text = reference_as_text(fields_reference());
-    for (const char* name : {"_length", "_length_seconds", "_path", "_filename", "_filename_ext", "_directoryname",
-                             "_playlist_number", "_playlist_total"}) {
+    for (const char* name : {"_length", "_length_seconds", "_path", "_location", "_filename", "_filename_ext", "_directoryname",
+                             "_playlist_number", "_playlist_total", "album artist", "albumartist", "year"}) {
         EXPECT_NE(fields_text.find(std::string("\n  %") + name + "%\n"), std::string::npos) << name;
     }
 }

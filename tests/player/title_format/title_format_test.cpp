@@ -219,6 +219,34 @@ TEST(title_format, special_fields) {
     }
 }
 
+// %album artist% and %year% fall back the way players do; $meta reads the tag alone.
+TEST(title_format, album_artist_and_year_fall_back) {
+    const struct {
+        std::vector<std::pair<std::string, std::string>> fields;
+        const char* script;
+        std::string expected;
+    } rows[] = {
+        {{{"album artist", "Various"}, {"artist", "A"}}, "%album artist%|%albumartist%|%ALBUMARTIST%", "Various|Various|Various"},
+        {{{"artist", "A"}, {"composer", "C"}}, "%album artist%", "A"},
+        {{{"composer", "C"}, {"performer", "P"}}, "%album artist%", "C"},
+        {{{"performer", "P"}}, "%album artist%", "P"},
+        {{{"title", "T"}}, "%album artist%|[%album artist%]", "?|"},
+        {{{"artist", "A"}}, "$meta(album artist)|[$meta(Album Artist)]|$meta(ARTIST)", "||A"},
+        {{{"album artist", "Various"}}, "$meta(album artist)", "Various"},
+        {{{"date", "2001-05-14"}}, "%year%", "2001"},
+        {{{"date", "14.05.2001"}}, "%year%", "2001"},
+        {{{"date", "2001"}, {"year", "1999"}}, "%year%", "1999"},
+        {{{"date", "12345-6"}}, "%year%", "?"},
+        {{{"date", "May"}}, "[%year%]", ""},
+        {{}, "%year%|$meta(year)", "?|"},
+    };
+    for (const auto& row : rows) {
+        playlist_entry entry;
+        for (const auto& [name, value] : row.fields) entry.fields.set(name, value);
+        EXPECT_EQ(format(row.script, entry, 1, 1), row.expected) << row.script;
+    }
+}
+
 TEST(title_format, playlist_number_is_padded_to_the_total) {
     const struct {
         int32_t number;
