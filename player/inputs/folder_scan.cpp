@@ -52,8 +52,9 @@ private:
             if (!child.empty() && child.front() != '.') names.push_back(std::move(child));
         }
         if (error) report_.warning(shown(relative), "folder not read further: " + error.message());
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return natural_less(a, b); });
-        for (const std::string& child_name : names) visit(joined_path(relative, child_name));
+        std::vector<natural_sort_key> keys(names.begin(), names.end());
+        std::sort(keys.begin(), keys.end(), [](const natural_sort_key& a, const natural_sort_key& b) { return compare(a, b) < 0; });
+        for (const natural_sort_key& child_name : keys) visit(joined_path(relative, child_name.text()));
     }
 
     void visit(std::string child) {

@@ -1,9 +1,9 @@
 #pragma once
 // Listing the audio files below a folder, the way people keep music folders.
 //
-// - Each folder's names are taken in natural order (`2 - Song` before `10 - Song`, letters
-//   without case, ties by bytes), sub-folders and files together: a sub-folder's files come
-//   where its name sorts.
+// - Each folder's names are taken in natural order (player/text/natural_order.h: `2 - Song`
+//   before `10 - Song`, letters without case or accents first), sub-folders and files
+//   together: a sub-folder's files come where its name sorts.
 // - Names that start with `.` are hidden and skipped (the folder itself may be hidden).
 // - Links to folders are followed; a link back to a folder the walk is already inside (same
 //   device and inode) is skipped with a warning, and so is a dangling link.

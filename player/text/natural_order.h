@@ -1,59 +1,50 @@
 #pragma once
-// The natural order in which people expect names and sort keys: runs of digits compare by their
-// value (`2 - Song` before `10 - Song`), letters without regard to ASCII case, and two texts
-// that are equal that way are ordered by their bytes, so the order is total and repeatable.
-#include <cstddef>
+// The order in which people expect names and sort keys, for the folder scan and --sort alike:
+//
+// 1. Letters without case or accents first: Ó with O, é with e, ß with ss, full-width forms
+//    with their plain ones, and the letters the Unicode decompositions leave whole but readers
+//    take for accented ones (Ø with O, Ł with L, Đ and Ð with D, Æ with AE, Œ with OE, Þ with TH,
+//    ı with i). Runs of ASCII digits compare by their value (`2 - Song` before `10 - Song`,
+//    `007` with `7`). Other characters compare by code point after that folding, so each
+//    script keeps its own order and scripts follow one another in Unicode's order.
+// 2. Then accents, still without case: `resume` before `résumé`.
+// 3. Then the bytes, so that case decides next (upper case before lower case: `Abc` before
+//    `abc`) and the order is total and repeatable: two texts tie only when they are the same.
+//
+// Bytes that are not valid UTF-8 count as U+FFFD in the first two steps. Unicode's rules come
+// from utf8proc; a build without it (VANTORY_WITH_UTF8PROC off) folds ASCII letters alone, and
+// says so through natural_order_folds_unicode().
+#include <string>
 #include <string_view>
 
 namespace vantory::player {
 
-namespace natural_order_detail {
-
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-inline unsigned char fold_case(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-// Compares the digit runs that start at `a[i]` and `b[j]` by value and moves both indexes past
-// them; answers <0, 0 or >0. Leading zeros do not count, so `007` equals `7` here.
-inline int compare_numbers(std::string_view a, std::size_t& i, std::string_view b, std::size_t& j) {
-    while (i < a.size() && a[i] == '0') ++i;
-    while (j < b.size() && b[j] == '0') ++j;
-    const std::size_t a_start = i;
-    const std::size_t b_start = j;
-    while (i < a.size() && is_digit(a[i])) ++i;
-    while (j < b.size() && is_digit(b[j])) ++j;
-    const std::size_t a_digits = i - a_start;
-    const std::size_t b_digits = j - b_start;
-    if (a_digits != b_digits) return a_digits < b_digits ? -1 : 1;
-    return a.substr(a_start, a_digits).compare(b.substr(b_start, b_digits));
-}
-
-}  // namespace natural_order_detail
-
-// Answers <0 when `a` comes before `b` in natural order, >0 when after, 0 only when the two
+// Answers <0 when `a` comes before `b` in the order above, >0 when after, 0 only when the two
 // texts are byte for byte the same.
-inline int natural_compare(std::string_view a, std::string_view b) {
-    using namespace natural_order_detail;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (is_digit(a[i]) && is_digit(b[j])) {
-            if (const int order = compare_numbers(a, i, b, j); order != 0) return order;
-            continue;
-        }
-        const unsigned char x = fold_case(a[i]);
-        const unsigned char y = fold_case(b[j]);
-        if (x != y) return x < y ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
-    return a.compare(b);  // equal as people read them: the bytes decide
-}
+int natural_compare(std::string_view a, std::string_view b);
 
 inline bool natural_less(std::string_view a, std::string_view b) { return natural_compare(a, b) < 0; }
+
+// A text made ready to be compared many times, as a sort does: the folding is done once.
+// Views `text`, which must outlive it.
+class natural_sort_key {
+public:
+    natural_sort_key() = default;
+    explicit natural_sort_key(std::string_view text);
+
+    std::string_view text() const { return text_; }
+
+    // The same answer as natural_compare(a.text(), b.text()).
+    friend int compare(const natural_sort_key& a, const natural_sort_key& b);
+
+private:
+    std::string_view text_;
+    // Empty when the text is ASCII: it is then folded while it is compared.
+    std::string without_accents_;  // step 1's text
+    std::string with_accents_;     // step 2's text; empty when it is step 1's
+};
+
+// Whether this build folds case and accents beyond ASCII (it has utf8proc).
+bool natural_order_folds_unicode();
 
 }  // namespace vantory::player
