@@ -113,6 +113,8 @@ void add_export_options(CLI::App& command, command_line& into) {
     add_flag(command, "--reverse", into.reverse);
     add_flag(command, "--quiet", into.quiet);
     add_flag(command, "--no-tags", into.no_tags);
+    add_flag(command, "--no-cue", into.no_cue);
+    add_flag(command, "--verbose", into.verbose);
     // Read as text: CLI11 would take "0016" for an octal number.
     const option_item& jobs = reference_of("--jobs");
     command.add_option_function<std::string>(

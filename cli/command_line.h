@@ -27,6 +27,8 @@ struct command_line {
     bool reverse = false;                       // --reverse
     bool quiet = false;                         // -q: errors only
     bool no_tags = false;                       // --no-tags
+    bool no_cue = false;                        // --no-cue: CUE sheets in folders are not read
+    bool verbose = false;                       // --verbose: each file a folder scan skips is named
     std::optional<std::size_t> jobs;            // --jobs N (at least 1); none: every core
     bool stylesheet = false;                    // --stylesheet
     std::optional<std::string> input_format;    // --input-format NAME, for "-" as an input

@@ -26,17 +26,32 @@ const std::vector<option_item> export_items{
      "like HTML, does not use it, and says so in a warning. A bad spec is refused before anything is read, with a "
      "caret under the character where it went wrong."},
     {"--sort", "EXPR",
-     "sort the playlist by a title format before the export, in natural order (numbers by value, letters without "
-     "case), keeping the order of ties; repeat it to break ties",
+     "sort the playlist by a title format before the export, in natural order (letters without case or accents "
+     "first, numbers by value; dates by year), keeping the order of ties; repeat it to break ties",
      "--sort '%album artist%' --sort '%date%' --sort '%album%' --sort '%discnumber%' --sort '%tracknumber%'",
-     "Each later key breaks the ties of those before it. The sort is stable: entries whose keys are equal keep "
-     "their order."},
+     "Each later key breaks the ties of those before it. Texts compare in natural order: letters without regard "
+     "to case or accents first (an accented O with O, a slashed O too, the sharp s with ss), runs of digits by "
+     "their value; then accents break ties, then case (upper case first), then the bytes. A key that gives every "
+     "entry a date (_YYYY_, _YYYY-MM_ or _YYYY-MM-DD_, maybe with a time after *T* or a space) or nothing (empty "
+     "or *?*), and one entry at least a date, compares by the year alone, so *2001* and *2001-05-14* are the same "
+     "year; the whole dates then break the ties all keys leave. The sort is stable: entries whose keys are equal "
+     "keep their order. The example lists each album together, in order, under its album artist (or its artist, "
+     "when it has no album artist tag)."},
     {"--reverse", "", "sort in reverse order (ties keep their order), or without --sort reverse the playlist",
      "--sort '%date%' --reverse", ""},
     {"-q,--quiet", "", "print errors only: no warnings (the readers' neither), no summary, no progress",
      "vantory export -q ...", "Errors are never silenced."},
     {"--no-tags", "", "keep the playlists' own text: do not read the tags of the audio files they name",
      "vantory export --no-tags -o list.html list.m3u", "No audio file is opened at all (see *INPUTS*)."},
+    {"--no-cue", "",
+     "in folders, list an audio file as it is even when a CUE sheet beside it names it",
+     "vantory export --no-cue -o list.txt ~/Music",
+     "By default the tracks of a CUE sheet in a folder take the place of the folder's audio files it names (see "
+     "*INPUTS*)."},
+    {"--verbose", "", "name each file a folder scan skips for want of a reader, not only their count",
+     "vantory export --verbose -o list.txt ~/Music",
+     "Without it one warning counts them by kind: \"skipped 5 files: .aac 3, .mka 1, .webm 1 (no reader for "
+     "them; --verbose names each)\"."},
     {"--jobs", "N",
      "read audio files and large playlists, and format long ones, on up to N threads (default: every core this "
      "process may use; the output is the same)",
@@ -79,7 +94,9 @@ const std::vector<option_item> export_and_inputs = [] {
 
 const std::vector<exit_status_item> status_items{
     {0, "done", ""},
-    {1, "the export or an input failed", "The message says why. Nothing is written when an input cannot be read at all."},
+    {1, "the export or an input failed",
+     "The message says why. Nothing is written when an input cannot be read at all, nor when the inputs give no "
+     "entry at all, unless the one input is a playlist (an empty playlist exports as empty)."},
     {2, "a usage error (nothing is read or written)",
      "An unknown option or format, a bad title format, no *-o* without a terminal, an *-o* that names an input."},
     {3, "the save prompt was cancelled", ""},

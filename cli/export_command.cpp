@@ -65,6 +65,16 @@ std::optional<std::uint64_t> regular_file_size(const std::string& path) {
     return std::uint64_t(size);
 }
 
+// Whether `inputs` is one playlist file (or standard input): one that is empty exports as empty,
+// while inputs that give no entry otherwise are a failure.
+bool is_one_playlist(const std::vector<std::string>& inputs) {
+    if (inputs.size() != 1) return false;
+    if (inputs.front() == "-") return true;
+    std::error_code error;
+    return player::find_playlist_reader(inputs.front()) &&
+           !std::filesystem::is_directory(std::filesystem::u8path(inputs.front()), error);
+}
+
 }  // namespace
 
 int export_playlist(const command_line& command) {
@@ -141,6 +151,8 @@ int export_playlist(const command_line& command) {
     options.warnings = !command.quiet;
     options.jobs = command.jobs ? *command.jobs : available_cores();
     options.standard_input_reader = standard_input_reader;
+    options.cue_sheets = !command.no_cue;
+    options.verbose = command.verbose;
     progress_line progress(stderr, !command.quiet && is_terminal(stderr));
     options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
     player::compact_playlist& entries = player.host().playlist().entries;
@@ -149,6 +161,10 @@ int export_playlist(const command_line& command) {
     player::add_diagnostics(report, program, messages);
     if (!loaded) {
         say("nothing was written: an input could not be read");
+        return player.finish(failed);
+    }
+    if (entries.size() == 0 && !is_one_playlist(command.inputs)) {
+        say("nothing was written: the inputs gave no entry");
         return player.finish(failed);
     }
     player::sort_playlist(entries, sort_keys, command.reverse);

@@ -22,14 +22,14 @@ std::string joined_path(std::string_view folder, std::string_view name) {
 
 class folder_walk {
 public:
-    folder_walk(const std::string& folder, std::string_view name, bool (*wanted)(std::string_view),
+    folder_walk(const std::string& folder, std::string_view name, file_choice (*choose)(std::string_view),
                 diagnostics& report, const std::function<void()>& found)
-        : folder_(folder), name_(name), wanted_(wanted), report_(report), found_(found) {}
+        : folder_(folder), name_(name), choose_(choose), report_(report), found_(found) {}
 
-    std::vector<std::string> run() {
+    folder_listing run() {
         inside_.push_back({examine_path(folder_), std::string()});
         walk(std::string());
-        return std::move(files_);
+        return std::move(listing_);
     }
 
 private:
@@ -74,15 +74,23 @@ private:
             inside_.pop_back();
             return;
         case path_kind::regular:
-            if (!wanted_(child)) return;
-            files_.push_back(std::move(child));
-            if (found_) found_();
+            switch (choose_(child)) {
+            case file_choice::take:
+                listing_.taken.push_back(std::move(child));
+                if (found_) found_();
+                return;
+            case file_choice::pass_over:
+                listing_.passed_over.push_back(std::move(child));
+                return;
+            case file_choice::ignore:
+                return;
+            }
             return;
         case path_kind::missing:
             if (is_symbolic_link(path)) report_.warning(shown(child), "skipped: a dangling link");
             return;
         case path_kind::other:
-            if (wanted_(child)) report_.warning(shown(child), "skipped: not a regular file (" + status.description + ")");
+            if (choose_(child) == file_choice::take) report_.warning(shown(child), "skipped: not a regular file (" + status.description + ")");
             return;
         case path_kind::unknown:
             report_.warning(shown(child), "skipped: " + status.description);
@@ -92,19 +100,19 @@ private:
 
     const std::string& folder_;
     std::string_view name_;
-    bool (*wanted_)(std::string_view);
+    file_choice (*choose_)(std::string_view);
     diagnostics& report_;
     const std::function<void()>& found_;
     std::vector<open_folder> inside_;  // the folders the walk is in, outermost first
-    std::vector<std::string> files_;
+    folder_listing listing_;
 };
 
 }  // namespace
 
-std::vector<std::string> list_files_below(const std::string& folder, std::string_view name,
-                                          bool (*wanted)(std::string_view path), diagnostics& report,
-                                          const std::function<void()>& found) {
-    return folder_walk(folder, name, wanted, report, found).run();
+folder_listing list_files_below(const std::string& folder, std::string_view name,
+                                file_choice (*choose)(std::string_view path), diagnostics& report,
+                                const std::function<void()>& found) {
+    return folder_walk(folder, name, choose, report, found).run();
 }
 
 }  // namespace vantory::player

@@ -7,9 +7,10 @@
 // - Names that start with `.` are hidden and skipped (the folder itself may be hidden).
 // - Links to folders are followed; a link back to a folder the walk is already inside (same
 //   device and inode) is skipped with a warning, and so is a dangling link.
-// - Files whose path `wanted` rejects are not mentioned. A wanted name that is no regular file,
-//   a name the system will not describe (permission denied, name too long) and a sub-folder
-//   that cannot be read each draw a warning with the reason; the walk goes on.
+// - Files `choose` answers `ignore` for are not mentioned; those it answers `pass_over` for are
+//   listed apart, for the caller to count. A taken name that is no regular file, a name the
+//   system will not describe (permission denied, name too long) and a sub-folder that cannot
+//   be read each draw a warning with the reason; the walk goes on.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,20 @@
 
 namespace vantory::player {
 
-// Answers the paths, relative to `folder` and with `/` separators, of the wanted files below
-// it, in the order above. `name` is `folder` as the user wrote it; warnings name what they are
-// about below it. `found()` (may be empty) is called for each file as it is found.
-std::vector<std::string> list_files_below(const std::string& folder, std::string_view name,
-                                          bool (*wanted)(std::string_view path), diagnostics& report,
-                                          const std::function<void()>& found);
+// What the walk does with a regular file, by its path relative to the folder.
+enum class file_choice { take, ignore, pass_over };
+
+struct folder_listing {
+    // The paths, relative to the folder and with `/` separators, in the order above.
+    std::vector<std::string> taken;
+    std::vector<std::string> passed_over;
+};
+
+// Answers the files below `folder` that `choose` takes or passes over. `name` is `folder` as the
+// user wrote it; warnings name what they are about below it. `found()` (may be empty) is
+// called for each file taken as it is found.
+folder_listing list_files_below(const std::string& folder, std::string_view name,
+                                file_choice (*choose)(std::string_view path), diagnostics& report,
+                                const std::function<void()>& found);
 
 }  // namespace vantory::player

@@ -6,11 +6,14 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "player/files/location.h"
 #include "player/tags/audio_tags.h"
+#include "player/tags/unread_audio_types.h"
+#include "player/text/ascii.h"
 #include "player/files/file_bytes.h"
 #include "player/inputs/folder_scan.h"
 #include "player/threads/in_order_pool.h"
@@ -23,7 +26,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool audio_suffix_wanted(std::string_view path) { return has_audio_suffix(path); }
+const playlist_reader& cue_sheet_reader() { return *find_playlist_reader_by_name("CUE"); }
+
+bool is_cue_sheet(std::string_view path) { return find_playlist_reader(path) == &cue_sheet_reader(); }
+
+file_choice choose_audio_files(std::string_view path) {
+    if (has_audio_suffix(path)) return file_choice::take;
+    return has_unread_audio_suffix(path) ? file_choice::pass_over : file_choice::ignore;
+}
+
+file_choice choose_audio_files_and_cue_sheets(std::string_view path) {
+    return is_cue_sheet(path) ? file_choice::take : choose_audio_files(path);
+}
+
+// The suffix of `path` in lower case, with its dot: what the summary of passed-over files counts.
+std::string lower_suffix(std::string_view path) {
+    std::string suffix(path.substr(path.rfind('.')));
+    for (char& c : suffix) c = lower_ascii(c);
+    return suffix;
+}
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -38,6 +59,23 @@ struct pending_file {
     bool read_tags;
     const std::string* playlist = nullptr;  // the playlist that named it, for a playlist's entry
     std::size_t line = 0;                   // its line in that playlist
+};
+
+// A CUE sheet found in a folder, read before the folder's entries are made: the audio files it
+// names give way to its tracks.
+struct folder_sheet {
+    std::string name;  // as messages name it
+    std::vector<read_entry> entries;
+    diagnostics report;
+    bool added = false;
+};
+
+// An input of the command line that may give no entry without failing: a folder or a playlist.
+struct container_input {
+    const std::string* name;
+    bool folder;
+    std::size_t first;  // its entries in the playlist before unreadable files are dropped
+    std::size_t end;
 };
 
 // A playlist being read, for finding cycles and the nesting depth.
@@ -106,39 +144,39 @@ public:
         : options_(options), top_report_(report), report_(&report), playlist_(playlist) {}
 
     bool add_input(const std::string& name) {
-        if (name.empty()) {
-            top_report_.error("(empty input)", "an input must name a file or folder");
-            return false;
+        const std::size_t first = playlist_.size();
+        ++inputs_added_;
+        container_ = container::none;
+        const bool read = add_one_input(name);
+        if (read && container_ != container::none) {
+            containers_.push_back({&names_.emplace_back(name), container_ == container::folder, first, playlist_.size()});
         }
-        if (name == "-") return add_standard_input();
-        const std::string path = absolute_clean_path(name);
-        const path_status status = examine_path(path);
-        switch (status.kind) {
-        case path_kind::missing:
-            top_report_.error(name, "no such file or folder");
-            return false;
-        case path_kind::unknown:
-            top_report_.error(name, "cannot open: " + status.description);
-            return false;
-        case path_kind::folder:
-            return add_top_folder(name, path);
-        case path_kind::regular:
-        case path_kind::other:
-            break;
+        return read;
+    }
+
+    // Names, once all is read, each folder and playlist of the command line that gave no
+    // entry, and counts by kind the files the folder scans passed over.
+    void report_what_gave_nothing() {
+        // A playlist given alone that is empty is exported as empty, without a word.
+        const bool alone = inputs_added_ == 1 && containers_.size() == 1 && !containers_.front().folder;
+        for (const container_input& input : containers_) {
+            if (input.first != input.end || alone) continue;
+            top_report_.warning(*input.name, input.folder ? "the folder gave no entry: it holds no audio file that could be read"
+                                                          : "the playlist gave no entry");
         }
-        if (const playlist_reader* reader = find_playlist_reader(path)) {
-            file_bytes file;
-            std::string problem;
-            if (!file.load(path, problem)) {
-                top_report_.error(name, problem);
-                return false;
-            }
-            open_.push_back({status, name});
-            const bool read = read_playlist(*reader, names_.emplace_back(name), path, file, top_report_);
-            open_.pop_back();
-            return read;
+        if (passed_over_.empty()) return;
+        std::map<std::string, std::size_t> kinds;
+        for (const std::string& path : passed_over_) ++kinds[lower_suffix(path)];
+        std::vector<std::pair<std::string, std::size_t>> counted(kinds.begin(), kinds.end());
+        std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::string text = "skipped " + std::to_string(passed_over_.size()) +
+                           (passed_over_.size() == 1 ? " file:" : " files:");
+        for (std::size_t i = 0; i < counted.size(); ++i) {
+            text += (i ? ", " : " ") + counted[i].first + " " + std::to_string(counted[i].second);
         }
-        return add_audio_file(name, path, status);
+        text += passed_over_.size() == 1 ? " (no reader for it" : " (no reader for them";
+        text += options_.verbose ? ")" : "; --verbose names each)";
+        top_report_.add({diagnostic::kind::warning, text});
     }
 
     // Looks at the files of the entries that want it: warns about missing files, reads tags on
@@ -181,6 +219,11 @@ public:
         if (reported && wanting.size() % options_.progress_interval != 0) {
             options_.progress({load_progress::stage::reading_tags, wanting.size(), wanting.size()});
         }
+        for (container_input& input : containers_) {
+            const auto begin = std::lower_bound(unreadable_.begin(), unreadable_.end(), input.first);
+            const auto end = std::lower_bound(begin, unreadable_.end(), input.end);
+            input.end -= std::size_t(end - begin);
+        }
         playlist_.remove(unreadable_);
         unreadable_.clear();
         return !failed_;
@@ -194,6 +237,43 @@ public:
     }
 
 private:
+    bool add_one_input(const std::string& name) {
+        if (name.empty()) {
+            top_report_.error("(empty input)", "an input must name a file or folder");
+            return false;
+        }
+        if (name == "-") return add_standard_input();
+        const std::string path = absolute_clean_path(name);
+        const path_status status = examine_path(path);
+        switch (status.kind) {
+        case path_kind::missing:
+            top_report_.error(name, "no such file or folder");
+            return false;
+        case path_kind::unknown:
+            top_report_.error(name, "cannot open: " + status.description);
+            return false;
+        case path_kind::folder:
+            return add_top_folder(name, path);
+        case path_kind::regular:
+        case path_kind::other:
+            break;
+        }
+        if (const playlist_reader* reader = find_playlist_reader(path)) {
+            file_bytes file;
+            std::string problem;
+            if (!file.load(path, problem)) {
+                top_report_.error(name, problem);
+                return false;
+            }
+            open_.push_back({status, name});
+            const bool read = read_playlist(*reader, names_.emplace_back(name), path, file, top_report_);
+            open_.pop_back();
+            container_ = container::playlist;
+            return read;
+        }
+        return add_audio_file(name, path, status);
+    }
+
     // Makes room for `count` more entries.
     void make_room(std::size_t count) { playlist_.reserve(playlist_.size() + count); }
 
@@ -227,6 +307,7 @@ private:
             options_.standard_input_reader ? *options_.standard_input_reader : *find_playlist_reader_by_name("M3U");
         const bool read = read_playlist(reader, name, absolute_clean_path("-"), file, top_report_);
         open_.pop_back();
+        container_ = container::playlist;
         return read;
     }
 
@@ -242,11 +323,13 @@ private:
             return false;
         }
         scan_folder(name, path, name);
+        container_ = container::folder;
         return true;
     }
 
     // Adds the audio files below the folder `path`, shown as `location` + their relative path;
-    // warnings name `name`.
+    // warnings name `name`. A CUE sheet among them that names some of them lists its tracks
+    // where the first of those files sorts, in place of them all.
     void scan_folder(const std::string& location, const std::string& path, std::string_view name) {
         std::function<void()> found;
         if (options_.progress && options_.progress_interval > 0) {
@@ -256,13 +339,102 @@ private:
                 scan_reported_ = true;
             };
         }
-        const std::vector<std::string> files = list_files_below(path, name, audio_suffix_wanted, *report_, found);
+        const folder_listing listing = list_files_below(
+            path, name, options_.cue_sheets ? choose_audio_files_and_cue_sheets : choose_audio_files, *report_, found);
         const std::string shown_folder = !location.empty() && location.back() == '/' ? location : location + "/";
-        make_room(files.size());
-        for (const std::string& relative : files) {
-            add_audio_entry(shown_folder + relative, path == "/" ? path + relative : path + "/" + relative,
-                            origin::folder);
+        const auto full_path = [&path](const std::string& relative) {
+            return path == "/" ? path + relative : path + "/" + relative;
+        };
+        for (const std::string& relative : listing.passed_over) {
+            passed_over_.push_back(shown_folder + relative);
+            if (options_.verbose) {
+                report_->warning(passed_over_.back(), "skipped: no reader for " + lower_suffix(relative) + " files");
+            }
         }
+        std::vector<folder_sheet> sheets;
+        std::map<std::string, std::size_t> claimed;  // audio file -> the sheet that lists it
+        if (options_.cue_sheets) read_sheets(listing, shown_folder, full_path, sheets, claimed);
+        make_room(listing.taken.size());
+        for (const std::string& relative : listing.taken) {
+            if (is_cue_sheet(relative)) continue;
+            std::string file = full_path(relative);
+            const auto sheet = claimed.find(file);
+            if (sheet == claimed.end()) {
+                add_audio_entry(shown_folder + relative, std::move(file), origin::folder);
+            } else if (!sheets[sheet->second].added) {
+                add_sheet(sheets, sheet->second, claimed);
+            }
+        }
+    }
+
+    // Reads the CUE sheets of `listing` and lets each claim the audio files of the listing it
+    // names that no sheet before it claimed; a sheet that claims none is not used, with a warning.
+    template <class full_path_of>
+    void read_sheets(const folder_listing& listing, const std::string& shown_folder, const full_path_of& full_path,
+                     std::vector<folder_sheet>& sheets, std::map<std::string, std::size_t>& claimed) {
+        std::set<std::string> audio_files;
+        for (const std::string& relative : listing.taken) {
+            if (!is_cue_sheet(relative)) audio_files.insert(full_path(relative));
+        }
+        for (const std::string& relative : listing.taken) {
+            if (!is_cue_sheet(relative)) continue;
+            folder_sheet sheet;
+            sheet.name = shown_folder + relative;
+            const std::string path = full_path(relative);
+            file_bytes file;
+            std::string problem;
+            if (!file.load(path, problem)) {
+                report_->warning(sheet.name, "CUE sheet not used: " + problem);
+                continue;
+            }
+            reader_input input{sheet.name, path, file.bytes()};
+            input.may_open_audio = !options_.no_tags;
+            if (!cue_sheet_reader().read(input, sheet.entries, sheet.report)) {
+                report_->add_as_warnings(sheet.report);
+                continue;
+            }
+            const std::size_t index = sheets.size();
+            std::string elsewhere;  // a file it names that is not in the folder, or is another sheet's
+            bool claims = false;
+            for (const read_entry& entry : sheet.entries) {
+                const std::string& file_named = entry.entry.resolved;
+                if (audio_files.count(file_named) == 0) {
+                    if (elsewhere.empty()) elsewhere = "\"" + entry.entry.location + "\" is not in the folder";
+                    continue;
+                }
+                const auto [place, added] = claimed.emplace(file_named, index);
+                if (added || place->second == index) {
+                    claims = true;
+                } else if (elsewhere.empty()) {
+                    elsewhere = "\"" + entry.entry.location + "\" is listed from " + sheets[place->second].name;
+                }
+            }
+            if (!claims) {
+                report_->warning(sheet.name, "CUE sheet not used: " +
+                                                 (elsewhere.empty() ? std::string("it names no audio file") : elsewhere));
+                continue;
+            }
+            sheets.push_back(std::move(sheet));
+        }
+    }
+
+    // Adds the tracks of sheet `index`, but those of files another sheet claimed, as the
+    // entries of a playlist.
+    void add_sheet(std::vector<folder_sheet>& sheets, std::size_t index, const std::map<std::string, std::size_t>& claimed) {
+        folder_sheet& sheet = sheets[index];
+        sheet.added = true;
+        for (const diagnostic& item : sheet.report.items()) report_->add(item);
+        const std::string* const outer_name = reading_;
+        const playlist_reader* const outer_reader = reader_;
+        reading_ = &names_.emplace_back(sheet.name);
+        reader_ = &cue_sheet_reader();
+        for (read_entry& track : sheet.entries) {
+            const auto owner = claimed.find(track.entry.resolved);
+            if (owner != claimed.end() && owner->second != index) continue;
+            add(std::move(track.entry), track.line);
+        }
+        reading_ = outer_name;
+        reader_ = outer_reader;
     }
 
     // Reads the playlist `file` with `reader`, its messages going to `into`; its entries (and
@@ -510,6 +682,11 @@ private:
     const playlist_reader* reader_ = nullptr;  // the reader reading it
     std::vector<std::size_t> unreadable_;      // audio files to drop, in playlist order
     std::map<std::string, bool, std::less<>> folders_;  // local folders, by whether they exist
+    enum class container { none, folder, playlist };
+    container container_ = container::none;     // what the input being added is
+    std::vector<container_input> containers_;   // the command line's folders and playlists
+    std::size_t inputs_added_ = 0;
+    std::vector<std::string> passed_over_;      // files the folder scans have no reader for, as shown
     std::size_t found_files_ = 0;  // audio files found in folders so far, while progress is wanted
     bool scan_reported_ = false;
     bool failed_ = false;
@@ -524,7 +701,9 @@ bool load_inputs(const std::vector<std::string>& inputs, const load_options& opt
     bool all_read = true;
     for (const std::string& input : inputs) all_read = loader.add_input(input) && all_read;
     loader.finish_scanning();
-    return loader.finish() && all_read;
+    const bool finished = loader.finish();
+    loader.report_what_gave_nothing();
+    return finished && all_read;
 }
 
 }  // namespace vantory::player

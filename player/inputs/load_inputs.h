@@ -6,7 +6,13 @@
 //   `standard_input_reader` says otherwise); its relative locations are resolved against the
 //   current folder. A FIFO with a playlist's suffix is read like a file.
 // - A folder adds the audio files below it (see folder_scan.h for the order and what is
-//   skipped).
+//   skipped). A CUE sheet in it that names some of them lists its tracks in place of those
+//   files, where the first of them sorts, once: a file two sheets name goes with the first
+//   sheet. A sheet that names none of the folder's audio files (or only files an earlier sheet
+//   took) is not used, with a warning. Audio and video files the build has no reader for
+//   (.aac, .mka, ...) are counted by kind in one warning at the end of the load.
+// - A folder or a playlist of the command line that gives no entry draws a warning, unless it is a
+//   playlist given alone.
 // - A playlist is chosen by its suffix (letters compared without case). Past
 //   max_playlist_bytes it is not read at all.
 // - Anything else is an audio file: it must be a regular file of a known audio type.
@@ -65,6 +71,11 @@ struct load_options {
     // The reader for the input "-", a playlist on standard input whose relative locations are
     // resolved against the current folder; null means M3U.
     const playlist_reader* standard_input_reader = nullptr;
+    // In a folder, a CUE sheet that names audio files the folder holds lists its tracks in place
+    // of them (false: --no-cue, the files stay and the sheets are passed over).
+    bool cue_sheets = true;
+    // Each file a folder scan passes over for want of a reader is named, besides their count.
+    bool verbose = false;
 };
 
 // How messages name standard input.

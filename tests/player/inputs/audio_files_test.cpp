@@ -303,7 +303,8 @@ TEST(audio_files_far_down, names_past_path_max_are_warned_about_with_the_reason)
     const std::string far = "warning $DIR/deep/" + deep.deepest() + "/";
     EXPECT_EQ(testing::dump(result, folder.path()),
               far + std::string(250, 'f') + ".flac: skipped: File name too long\n" + far + std::string(250, 'g') +
-                  ": skipped: File name too long\n");
+                  ": skipped: File name too long\n" +
+                  "warning $DIR/deep: the folder gave no entry: it holds no audio file that could be read\n");
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ error $DIR/zero.flac: not a regular file (a character device)
 error $DIR/huge.m3u: not read: larger than 1 GiB, the most a playlist may hold
 warning $DIR/music/zero.flac: skipped: not a regular file (a character device)
 warning $DIR/list.m3u:1: tags of "zero.flac" not read: not a regular file (a character device)
+warning $DIR/music: the folder gave no entry: it holds no audio file that could be read
 )");
 }
 
