@@ -1,6 +1,6 @@
 # Makes the man page: the scdoc source with the parts made from the command's own tables put
 # in at their markers (@TITLE_FORMAT@, @EXPORT_OPTIONS@, @EXIT_STATUS@, @ENVIRONMENT@), and the
-# formats the built components register at @FORMATS@, converted by scdoc.
+# formats the built components register at @FORMATS@, converted by scdoc, and compressed.
 # Arguments: REFERENCE (the program that prints the parts), COMMAND (the built vantory, beside
 # its components folder), SOURCE, SCDOC, OUTPUT.
 cmake_minimum_required(VERSION 3.25)
@@ -53,4 +53,10 @@ execute_process(COMMAND ${SCDOC} INPUT_FILE ${OUTPUT}.scd OUTPUT_FILE ${OUTPUT} 
 if(failed)
   file(REMOVE ${OUTPUT})
   message(FATAL_ERROR "scdoc could not convert ${OUTPUT}.scd")
+endif()
+# The page to install, compressed without a name or time, so that a build gives the same bytes.
+execute_process(COMMAND gzip -9nc INPUT_FILE ${OUTPUT} OUTPUT_FILE ${OUTPUT}.gz RESULT_VARIABLE failed)
+if(failed)
+  file(REMOVE ${OUTPUT} ${OUTPUT}.gz)
+  message(FATAL_ERROR "gzip could not compress ${OUTPUT}")
 endif()

@@ -1,7 +1,10 @@
-# Makes the .deb with cpack, checks its file list against what `cmake --install` installs and
-# against the files it must hold, unpacks it with dpkg -x and runs the command from there.
-# Arguments: BUILD (the build folder), WORK (a scratch folder), EXAMPLES, GOLDEN, READELF and
-# RUN_PATHS_CHECK (tests/hardening/run_paths_check.cmake).
+# Makes the two packages with cpack (vantory and vantory-dev), checks their file lists against
+# what `cmake --install` installs and against the files each must hold, their descriptions and
+# changelog, unpacks vantory with dpkg -x and runs the command from there. The packages stay
+# in WORK/cpack for lintian.
+# Arguments: BUILD (the build folder), WORK (a scratch folder), VERSION, ARCHITECTURE (dpkg's),
+# CHANGELOG (cmake/debian/changelog), EXAMPLES, GOLDEN, READELF and RUN_PATHS_CHECK
+# (tests/hardening/run_paths_check.cmake).
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -17,27 +20,81 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 run(cpack -G DEB -B "${WORK}/cpack" --config "${BUILD}/CPackConfig.cmake")
 file(GLOB packages "${WORK}/cpack/*.deb")
-list(LENGTH packages count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "cpack made ${count} packages: ${packages}")
+set(runtime_package "${WORK}/cpack/vantory_${VERSION}_${ARCHITECTURE}.deb")
+set(sdk_package "${WORK}/cpack/vantory-dev_${VERSION}_${ARCHITECTURE}.deb")
+list(SORT packages)
+if(NOT packages STREQUAL "${sdk_package};${runtime_package}")
+  message(FATAL_ERROR "cpack made ${packages}, not ${runtime_package} and ${sdk_package}")
 endif()
 
-# The files of the package, as ./usr/... paths.
-run(dpkg-deb -c ${packages})
-string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]\n" listed "${out}")
-set(files)
-foreach(line ${listed})
-  string(REGEX REPLACE " -> .*" "" line "${line}")
-  string(STRIP "${line}" line)
-  list(APPEND files "${line}")
-endforeach()
+# The files of a package, as ./usr/... paths, into `variable`.
+function(package_files variable package)
+  run(dpkg-deb -c ${package})
+  string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]\n" listed "${out}")
+  set(files)
+  foreach(line ${listed})
+    string(REGEX REPLACE " -> .*" "" line "${line}")
+    string(STRIP "${line}" line)
+    list(APPEND files "${line}")
+  endforeach()
+  set(${variable} "${files}" PARENT_SCOPE)
+endfunction()
+package_files(runtime_files ${runtime_package})
+package_files(sdk_files ${sdk_package})
 
-foreach(wanted usr/bin/vantory usr/lib/vantory/libvantory.so usr/lib/vantory/libvantory-extras.so usr/lib/libutf8api.so
-               usr/share/man/man1/vantory.1 usr/share/bash-completion/completions/vantory
-               usr/share/vantory/ambrel.css)
-  if(NOT "./${wanted}" IN_LIST files)
-    message(SEND_ERROR "the package lacks /${wanted}")
+foreach(wanted usr/bin/vantory usr/lib/vantory/libvantory.so usr/lib/vantory/libvantory-extras.so
+               usr/lib/vantory/host/libutf8api.so usr/share/man/man1/vantory.1.gz
+               usr/share/bash-completion/completions/vantory usr/share/vantory/ambrel.css
+               usr/share/doc/vantory/copyright usr/share/doc/vantory/changelog.gz)
+  if(NOT "./${wanted}" IN_LIST runtime_files)
+    message(SEND_ERROR "the package vantory lacks /${wanted}")
   endif()
+endforeach()
+foreach(wanted usr/include/vantory/export/output_format.h usr/lib/libvantory_format_sdk.a usr/lib/libvantory_kit.a
+               usr/lib/cmake/Vantory/VantoryConfig.cmake usr/share/doc/vantory-dev/copyright
+               usr/share/doc/vantory-dev/changelog.gz)
+  if(NOT "./${wanted}" IN_LIST sdk_files)
+    message(SEND_ERROR "the package vantory-dev lacks /${wanted}")
+  endif()
+endforeach()
+# The SDK is in vantory-dev alone.
+foreach(file ${runtime_files})
+  if(file MATCHES "^\\./usr/(include/|lib/cmake/|lib/.*\\.a$)")
+    message(SEND_ERROR "the package vantory holds the SDK's ${file}")
+  endif()
+endforeach()
+set(files ${runtime_files} ${sdk_files})
+
+# The changelog's latest entry is this version.
+file(STRINGS "${CHANGELOG}" top LIMIT_COUNT 1)
+if(NOT top MATCHES "^vantory \\(${VERSION}\\) ")
+  message(SEND_ERROR "${CHANGELOG} begins with \"${top}\", not an entry for vantory ${VERSION}")
+endif()
+
+# The descriptions name every input kind and every format the built components register.
+run(${BUILD}/bin/vantory formats)
+string(REPLACE "\n" ";" lines "${out}")
+set(format_names)
+foreach(line IN LISTS lines)
+  if(NOT line STREQUAL "")
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 1 name)
+    list(APPEND format_names "${name}")
+  endif()
+endforeach()
+foreach(package ${runtime_package} ${sdk_package})
+  run(dpkg-deb -f ${package} Description)
+  string(REGEX REPLACE "[ \n]+" " " description "${out}")
+  set(named ${format_names})
+  if(package STREQUAL runtime_package)
+    list(APPEND named M3U M3U8 PLS XSPF CUE "audio files" folders "standard input")
+  endif()
+  foreach(name IN LISTS named)
+    string(FIND "${description}" "${name}" found)
+    if(found EQUAL -1)
+      message(SEND_ERROR "the description of ${package} does not name ${name}:\n${out}")
+    endif()
+  endforeach()
 endforeach()
 
 # Everything an install puts in place (the SDK among it) is in the package, and nothing else.
@@ -52,11 +109,11 @@ list(SORT files)
 if(NOT expected STREQUAL files)
   list(JOIN expected "\n  " expected_text)
   list(JOIN files "\n  " files_text)
-  message(SEND_ERROR "the package holds\n  ${files_text}\nbut an install puts in place\n  ${expected_text}")
+  message(SEND_ERROR "the packages hold\n  ${files_text}\nbut an install puts in place\n  ${expected_text}")
 endif()
 
 # The command runs from the unpacked tree and finds its component and stylesheet there.
-run(dpkg -x ${packages} "${WORK}/root")
+run(dpkg -x ${runtime_package} "${WORK}/root")
 # No installed program or library has an empty or relative run path entry.
 run(${CMAKE_COMMAND} -DFOLDERS=${WORK}/root/usr -DREADELF=${READELF} -P ${RUN_PATHS_CHECK})
 set(command "${WORK}/root/usr/bin/vantory")
