@@ -7,6 +7,7 @@
 
 #include "extras/extras_format.h"
 #include "extras/markup_escape.h"
+#include "kit/utf8.h"
 
 namespace vantory::extras {
 
@@ -117,6 +118,34 @@ void append_count(string_buffer& out, int64_t count, const char* one, const char
     out.append(count == 1 ? one : many);
 }
 
+// The fields come as plain text with C0 controls made spaces (extras/entry_fields.h); an HTML5
+// parser also refuses DEL, the C1 controls and the noncharacters (U+FDD0 to U+FDEF, and the
+// last two of every plane), so they go the same way: a control becomes a space, a
+// noncharacter U+FFFD.
+void append_page_text(const field_text& text, growable_string& out) {
+    const char* run = text.text;
+    const char* const end = text.text + text.length;
+    for (const char* at = text.text; at < end;) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x7F) {
+            ++at;
+            continue;
+        }
+        const utf8_sequence sequence = byte == 0x7F ? utf8_sequence{1, 0x7F} : decode_utf8_sequence(at);
+        const uint32_t value = sequence.value;
+        const bool control = value >= 0x7F && value <= 0x9F;
+        const bool noncharacter = (value >= 0xFDD0 && value <= 0xFDEF) || (value & 0xFFFE) == 0xFFFE;
+        const int32_t length = sequence.length > 0 ? sequence.length : 1;
+        if (control || noncharacter) {
+            out.append(run, int32_t(at - run));
+            out.append(control ? " " : "\xEF\xBF\xBD");
+            run = at + length;
+        }
+        at += length;
+    }
+    out.append(run, int32_t(end - run));
+}
+
 void append_cell(const char* css_class, const field_text& text, string_buffer& out) {
     out.append("<td dir=\"auto\"");
     if (css_class) {
@@ -125,7 +154,9 @@ void append_cell(const char* css_class, const field_text& text, string_buffer& o
         out.append("\"");
     }
     out.append(">");
-    append_markup_escaped(text.text, text.length, out);
+    growable_string clean;
+    append_page_text(text, clean);
+    append_markup_escaped(clean.get_text(), clean.get_length(), out);
     out.append("</td>");
 }
 

@@ -32,8 +32,9 @@ def run(*arguments, check=True):
     done = subprocess.run([COMMAND, *arguments], stdin=subprocess.DEVNULL, capture_output=True,
                           env=dict(os.environ, VANTORY_CHECK_REFERENCES="1"))
     # The playlists here name files that need not exist: the player warns of each, and that is all.
-    said = [line for line in done.stderr.decode(errors="replace").splitlines()
-            if not line.endswith(" not found; kept with the playlist's text")]
+    # Lines end in "\n" only: splitlines() would also break a name at U+0085 or U+2028.
+    said = [line for line in done.stderr.decode(errors="replace").split("\n")
+            if line and not line.endswith(" not found; kept with the playlist's text")]
     if check and (done.returncode != 0 or said):
         raise AssertionError(f"vantory {' '.join(arguments)}: status {done.returncode}\n"
                              f"{done.stderr.decode(errors='replace')}")
@@ -251,6 +252,21 @@ class html5_page(extras_test):
                                   "Side A - Side B | 100% \\ back", "ערב טוב",
                                   "Æther 東京 *bold* _it_ `code` [link](x)", "'quotes' <script>alert(1)</script>",
                                   'Line\u2028Sep\u2029Para, "quoted" ~~gone~~ \\\\ \\" end', "+1 @me -2 'q'"])
+
+    def test_controls_and_noncharacters_never_reach_the_page(self):
+        # A strict HTML5 parser refuses the C0 and C1 controls, DEL and the noncharacters
+        # ("invalid codepoint"), in tags and in file names alike.
+        import html5lib
+        playlist = self.path("controls.m3u8")
+        names = ["a\x7fb", "c\u0085d", "e\ufdd0f"]
+        with open(playlist, "w", encoding="utf-8", newline="\n") as out:
+            out.write("#EXTM3U\n#EXTALB:Al\u009fbum\u0080\n#EXTINF:10,Ar\x7ftist - Ti\x01t\u0090le\U0001fffe\n"
+                      "http://example.org/1\n" + "".join(self.path(name + ".flac") + "\n" for name in names))
+        with open(self.page_of(playlist), "rb") as page:
+            document = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(page.read())
+        cells = [[cell.text or "" for cell in row.findall("td")] for row in document.findall(".//tbody/tr")]
+        self.assertEqual([row[1:4] for row in cells], [["Ti t le\ufffd", "Ar tist", "Al bum "], ["a b", "", ""],
+                                                      ["c d", "", ""], ["e\ufffdf", "", ""]])
 
     def test_chromium_builds_the_same_table(self):
         chromium = shutil.which("chromium")
