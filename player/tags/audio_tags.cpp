@@ -23,6 +23,8 @@
 #include <wavfile.h>
 #include <wavpackfile.h>
 
+#include "player/tags/flac_stream_check.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
@@ -188,6 +190,12 @@ bool read_audio_tags(const std::string& path, audio_tags& tags, std::string& pro
     if (properties == nullptr || properties->sampleRate() == 0) {
         problem = "corrupt audio file (no sample rate)";
         return false;
+    }
+    if (dynamic_cast<TagLib::FLAC::File*>(file.file())) {
+        if (const std::string cut = flac_stream_problem(stream); !cut.empty()) {
+            problem = "corrupt audio file (" + cut + ")";
+            return false;
+        }
     }
     if (properties->lengthInMilliseconds() > 0) tags.length = properties->lengthInMilliseconds() / 1000.0;
     for (const auto& [key, values] : file.file()->properties()) {

@@ -33,7 +33,9 @@ struct audio_tags {
 
 // Reads the local audio file `path` (UTF-8) into `tags` and answers true. Answers false with
 // `tags` empty and `problem` set when it cannot: "cannot open: <the system's reason>", "not a
-// regular file (a FIFO)", "cannot be read as audio" or "corrupt audio file (no sample rate)".
+// regular file (a FIFO)", "cannot be read as audio", "corrupt audio file (no sample rate)" or,
+// for a FLAC file cut short (player/tags/flac_stream_check.h), "corrupt audio file (cut short:
+// ...)".
 bool read_audio_tags(const std::string& path, audio_tags& tags, std::string& problem);
 
 }  // namespace vantory::player

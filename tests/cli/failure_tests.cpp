@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "player/tags/audio_tags.h"
 #include "tests/cli/command_fixture.h"
 
 namespace {
@@ -185,6 +187,21 @@ TEST_F(vantory_failures, a_read_only_output_is_refused_for_a_user_without_write_
     expect_nothing_changed("read-only output");
     EXPECT_EQ(fs::status(folder / "out.txt").permissions(),
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A FLAC file cut short opens with the length of the whole; named alone it is an input that
+// cannot be read, never an entry of length 0:00 written with exit status 0.
+TEST_F(vantory_failures, an_audio_file_cut_short_is_an_input_that_cannot_be_read) {
+    if (!vantory::player::audio_files_supported()) GTEST_SKIP() << "built without audio file support";
+    const std::string made = "sox -n -r 8000 -c 1 '" + (folder / "cut.flac").string() + "' trim 0 61.25";
+    if (std::system((made + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "sox is missing or failed";
+    fs::resize_file(folder / "cut.flac", 200);
+    const run_result result = run({"export", "--format", "0", "-o", "out.txt", "cut.flac"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("vantory: cut.flac: corrupt audio file (cut short: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("\nvantory: nothing was written: an input could not be read\n"), std::string::npos)
+        << result.err;
+    expect_nothing_changed("a cut FLAC file", {"cut.flac"});
 }
 
 #ifdef VANTORY_TEST_PLUGIN

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -221,6 +222,51 @@ TEST_F(audio_files, folder_walk_survives_link_loops_and_locked_folders) {
 warning $DIR/t/locked: folder not read further: Permission denied
 warning $DIR/t/loop: skipped: a link back to the folder "$DIR/t" that holds it (a loop)
 )");
+}
+
+// A FLAC file cut short still opens with its stream information (sample rate, the length of
+// the whole): only the missing audio tells. It is refused like any unreadable audio file: an
+// error named alone, a warning in a folder.
+TEST_F(audio_files, audio_files_cut_short_are_refused_with_the_reason) {
+    temp_folder folder;
+    const std::string noise = folder / "noise.flac";
+    ASSERT_TRUE(testing::run_command("sox -n -r 44100 -c 2 -b 16 '" + noise + "' synth 3 whitenoise"));
+    const std::string first = *folder_ / "lib/a/first.flac";
+    const struct {
+        std::string source;
+        std::uintmax_t size;
+        const char* name;
+        const char* reason;  // its start: the byte counts depend on the encoder
+    } cuts[] = {
+        {first, 200, "a-in-the-audio.flac", "corrupt audio file (cut short: "},
+        {first, 50, "b-in-the-metadata.flac", "cannot be read as audio"},
+        {noise, 20000, "c-noise.flac", "corrupt audio file (cut short: "},
+    };
+    folder.make_folder("cut");
+    for (const auto& cut : cuts) {
+        std::filesystem::copy_file(cut.source, folder / ("cut/" + std::string(cut.name)));
+        std::filesystem::resize_file(folder / ("cut/" + std::string(cut.name)), cut.size);
+    }
+    std::filesystem::copy_file(first, folder / "cut/whole.flac");
+    std::string warnings;
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        const testing::load_result alone = testing::load({folder / ("cut/" + std::string(cut.name))});
+        EXPECT_FALSE(alone.ok);
+        const std::string said = testing::dump(alone, folder.path());
+        const std::string expected = "error $DIR/cut/" + std::string(cut.name) + ": " + cut.reason;
+        EXPECT_EQ(said.substr(0, expected.size()), expected) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        warnings += "warning $DIR/cut/" + std::string(cut.name) + ": skipped: " + said.substr(said.find(": ") + 2);
+    }
+    const testing::load_result listed = testing::load({folder / "cut"});
+    EXPECT_TRUE(listed.ok);
+    EXPECT_EQ(testing::dump(listed, folder.path()), R"(#1 $DIR/cut/whole.flac
+  resolved $DIR/cut/whole.flac
+  length 61.25
+  artist Alpha
+  title First
+)" + warnings);
 }
 
 TEST(audio_files_unsupported, folders_and_audio_files_say_why) {
