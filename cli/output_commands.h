@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/host_api.h"
 #include "player/services/file_types.h"
 
 namespace vantory::cli {

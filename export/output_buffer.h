@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/file_system_service.h"
 #include "kit/string_buffer.h"
 
 namespace vantory {

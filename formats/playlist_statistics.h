@@ -3,7 +3,7 @@
 // and their split into the whole numbers and remainders the page shows.
 #include <cstdint>
 
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/playlist_service.h"
 
 namespace vantory {
 

@@ -10,7 +10,7 @@
 // default convention for plain functions (cdecl on 32-bit Windows).
 #include <cstdint>
 
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/host_api.h"
 #include "host/interfaces/service_factory.h"
 
 namespace vantory {

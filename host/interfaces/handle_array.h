@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/playlist_service.h"
 
 namespace vantory {
 

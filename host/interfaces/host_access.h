@@ -2,7 +2,10 @@
 // The component's access to its host: the registry the entry export was given, the services
 // the component keeps, the module names the host handed over, and the two host calls made on
 // its behalf. The component's own state, not part of the binary contract.
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/file_system_service.h"
+#include "host/interfaces/host_api.h"
+#include "host/interfaces/message_service.h"
+#include "host/interfaces/playlist_service.h"
 
 namespace vantory {
 

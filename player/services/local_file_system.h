@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/file_system_service.h"
 #include "player/services/player_object.h"
 
 namespace vantory::player {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/interfaces/host_services.h"
-#include "player/services/player_object.h"
+#include "host/interfaces/message_service.h"
 #include "player/playlist/diagnostics.h"
+#include "player/services/player_object.h"
 
 namespace vantory::player {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/interfaces/file_system_service.h"
 #include "player/services/messages.h"
 #include "player/services/player_object.h"
 #include "player/services/playlist_services.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/interfaces/host_services.h"
-#include "player/services/player_object.h"
+#include "host/interfaces/playlist_service.h"
 #include "player/playlist/compact_playlist.h"
+#include "player/services/player_object.h"
 
 namespace vantory::player {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/host_api.h"
 
 namespace vantory::player {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/interfaces/host_services.h"
+#include "host/interfaces/file_system_service.h"
 #include "player/services/player_host.h"
 #include "player/services/player_object.h"
 
