@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "formats/html_escape.h"
 
@@ -38,8 +39,13 @@ TEST(html_escape_test, every_byte_survives_a_round_trip_and_only_three_are_escap
     std::string all_bytes;
     for (int byte = 1; byte < 256; ++byte) all_bytes += char(byte);
     // Runs longer than the writer's block, entities already present, and the three in a row.
-    const std::string texts[] = {all_bytes, "AT&amp;T &lt;b&gt;", "",
-                                 std::string(10000, '&') + "<>" + std::string(9000, 'x')};
+    std::vector<std::string> texts = {all_bytes, "AT&amp;T &lt;b&gt;", "",
+                                      std::string(10000, '&') + "<>" + std::string(9000, 'x')};
+    // Runs and entities ending just before, at and just past the writer's block of 4096 bytes.
+    for (const std::size_t run : {4091, 4092, 4095, 4096, 4097}) {
+        texts.push_back(std::string(run, 'x') + "&" + std::string(run, 'y') + "<");
+        texts.push_back(std::string(run, '>'));
+    }
     for (const std::string& text : texts) {
         const std::string out = escaped(text);
         EXPECT_EQ(unescaped(out), text);

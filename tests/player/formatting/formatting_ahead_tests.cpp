@@ -42,6 +42,23 @@ TEST(formatting_ahead, hands_out_each_entry_as_one_thread_formats_it) {
     EXPECT_FALSE(ahead.take(playlist, script, playlist.size(), text));
 }
 
+// Playlists of a block (1024 entries) and a few entries either side of one, two and more, each
+// handed out to the last entry and no further.
+TEST(formatting_ahead, playlists_around_a_block_are_handed_out_whole) {
+    const title_format_script script = compile_title_format("%title% %list_index%/%list_total%");
+    for (const std::size_t count : {std::size_t(1), std::size_t(1023), std::size_t(1024), std::size_t(1025),
+                                    std::size_t(2048), std::size_t(3 * 1024 + 1)}) {
+        const compact_playlist playlist = numbered_playlist(count);
+        formatting_ahead ahead(playlist, script, 3);
+        std::string text;
+        for (std::size_t index = 0; index < count; ++index) {
+            ASSERT_TRUE(ahead.take(playlist, script, index, text)) << count << " entries, entry " << index;
+            ASSERT_EQ(text, formatted(playlist, script, index)) << count << " entries, entry " << index;
+        }
+        EXPECT_FALSE(ahead.take(playlist, script, count, text)) << count;
+    }
+}
+
 // Any call out of turn, or with another script, ends the handing out for good; stopping with
 // threads waiting for room is clean.
 TEST(formatting_ahead, a_call_out_of_turn_ends_it) {

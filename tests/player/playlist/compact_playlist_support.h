@@ -65,8 +65,10 @@ inline std::vector<playlist_entry> varied_entries(std::size_t count) {
             case 4:
                 entries.push_back(make_entry("", "", {}, std::nan("")));
                 break;
-            case 5: {  // once a text too long for a shared block, then long ones
-                const std::string long_text(index == 5 ? 300000 : 3000, 'a');
+            case 5: {  // texts too long for a shared block, around the largest block (1 MiB), then long ones
+                const std::size_t mebibyte = std::size_t(1) << 20;
+                const std::size_t size = index == 5 ? 300000 : index == 15 ? mebibyte - 8 : index == 25 ? mebibyte + 1 : 3000;
+                const std::string long_text(size, 'a');
                 entries.push_back(make_entry(long_text + number, "/x/" + long_text + number,
                                              {{"comment", long_text}}, 9.0));
                 break;
