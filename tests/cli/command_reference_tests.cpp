@@ -8,6 +8,8 @@
 
 #include "cli/command_line.h"
 #include "cli/command_reference.h"
+#include "cli/scdoc_text.h"
+#include "player/formatting/title_formatting.h"
 #include "player/readers/reader_registry.h"
 
 namespace vantory::cli {
@@ -96,6 +98,11 @@ TEST(command_reference, the_inputs_name_every_playlist_reader) {
             EXPECT_NE(inputs.find(upper), std::string::npos) << suffix;
         }
     }
+}
+
+TEST(command_reference, the_default_display_format_is_the_one_the_player_uses) {
+    EXPECT_NE(find_option("-d")->details.find("*" + scdoc_escaped(player::default_display_format) + "*"),
+              std::string_view::npos);
 }
 
 TEST(command_reference, the_help_foot_has_every_exit_status_and_variable) {

@@ -28,6 +28,8 @@ expect "vantory fo" "formats"
 expect "vantory help f" $'formats\nfields\nfunctions'
 expect "vantory export --input-format x" "xspf"
 expect "vantory formats --" $'--no-extras\n--plugin\n--help'
+expect "vantory export --jo" "--jobs"
+expect "vantory about --p" "--plugin"
 complete -p vantory > /dev/null || { echo "no completion registered for vantory"; failures=$((failures + 1)); }
 [[ $failures -eq 0 ]] && echo "completion: all cases passed"
 exit $failures
