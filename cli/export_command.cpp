@@ -12,6 +12,7 @@
 #include "cli/session.h"
 #include "cli/stylesheet.h"
 #include "cli/summary_line.h"
+#include "cli/unknown_fields.h"
 #include "player/files/file_identity.h"
 #include "player/formatting/playlist_sort.h"
 #include "player/inputs/load_inputs.h"
@@ -166,6 +167,12 @@ int export_playlist(const command_line& command) {
     if (entries.size() == 0 && !is_one_playlist(command.inputs)) {
         say("nothing was written: the inputs gave no entry");
         return player.finish(failed);
+    }
+    if (!command.quiet) {
+        std::vector<const player::title_format_script*> used;
+        if (!chosen->has_own_title_format) used.push_back(&display_format);
+        for (const player::title_format_script& key : sort_keys) used.push_back(&key);
+        for (const std::string& warning : unknown_field_warnings(used, entries)) warn(warning);
     }
     player::sort_playlist(entries, sort_keys, command.reverse);
     release_free_memory();

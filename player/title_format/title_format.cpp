@@ -1,5 +1,6 @@
 #include "player/title_format/title_format.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "player/title_format/evaluation.h"
@@ -22,6 +23,17 @@ bool title_format_script::evaluate(const title_format_context& context, std::str
     if (!program_) return false;
     evaluation run(*program_, context, out);
     return run.run_script();
+}
+
+std::vector<std::string> title_format_script::field_names() const {
+    std::vector<std::string> names;
+    if (!program_) return names;
+    for (const node& each : program_->nodes) {
+        if (each.kind != node_kind::field) continue;
+        std::string name = program_->pool.substr(each.text_offset, each.text_length);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
 }
 
 }  // namespace vantory::player

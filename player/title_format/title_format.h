@@ -77,6 +77,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "player/playlist/entry_view.h"
 
@@ -118,6 +119,10 @@ public:
     // Reuses the capacity of `out` for intermediate results: keep `out` between calls and a
     // typical script allocates nothing. Never throws except std::bad_alloc.
     bool evaluate(const title_format_context& context, std::string& out) const;
+
+    // The names of the %fields% the script reads (lower case, the special fields and those
+    // with a fallback left out), each once, in the order they first appear.
+    std::vector<std::string> field_names() const;
 
 private:
     friend title_format_script compile_title_format(std::string_view script);
