@@ -164,6 +164,12 @@ public:
             top_report_.warning(*input.name, input.folder ? "the folder gave no entry: it holds no audio file that could be read"
                                                           : "the playlist gave no entry");
         }
+        // Among many warnings the total would be lost.
+        if (unreadable_in_folders_ > 1) {
+            top_report_.add({diagnostic::kind::warning, "skipped " + std::to_string(unreadable_in_folders_) +
+                                                            " audio files found in folders that could not be read "
+                                                            "(each is named above)"});
+        }
         if (passed_over_.empty()) return;
         std::map<std::string, std::size_t> kinds;
         for (const std::string& path : passed_over_) ++kinds[lower_suffix(path)];
@@ -655,6 +661,7 @@ private:
             case origin::folder:
                 top_report_.warning(location, "skipped: " + problem);
                 unreadable_.push_back(file.index);
+                ++unreadable_in_folders_;
                 break;
             case origin::playlist:
                 // The playlist's own text still describes the entry, so it stays.
@@ -686,6 +693,7 @@ private:
     container container_ = container::none;     // what the input being added is
     std::vector<container_input> containers_;   // the command line's folders and playlists
     std::size_t inputs_added_ = 0;
+    std::size_t unreadable_in_folders_ = 0;   // audio files found in folders and dropped
     std::vector<std::string> passed_over_;      // files the folder scans have no reader for, as shown
     std::size_t found_files_ = 0;  // audio files found in folders so far, while progress is wanted
     bool scan_reported_ = false;

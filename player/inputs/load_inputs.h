@@ -10,7 +10,9 @@
 //   files, where the first of them sorts, once: a file two sheets name goes with the first
 //   sheet. A sheet that names none of the folder's audio files (or only files an earlier sheet
 //   took) is not used, with a warning. Audio and video files the build has no reader for
-//   (.aac, .mka, ...) are counted by kind in one warning at the end of the load.
+//   (.aac, .mka, ...) are counted by kind in one warning at the end of the load; audio files
+//   found in folders that cannot be read are warned about each, and, when there are several,
+//   counted in one more warning at the end.
 // - A folder or a playlist of the command line that gives no entry draws a warning, unless it is a
 //   playlist given alone.
 // - A playlist is chosen by its suffix (letters compared without case). Past

@@ -25,7 +25,8 @@ struct tagged_file {
 //   Live/Live.flac, Live.cue     a one-file album: three tracks in the sheet
 //   Live/Other.cue               names Live.flac too: the first sheet has it
 //   Ólafur & Co/Ró.flac, Zé Carioca/Samba.flac
-//   extras/                      .aac x3, .mka, .webm, notes.txt, cover.jpg: nothing read
+//   extras/                      .aac x3, .mka, .webm, notes.txt, cover.jpg: nothing read;
+//                                broken.flac, broken.mp3: not audio
 //   empty/, lists-only/x.m3u8    folders that give no entry
 class music_library : public vantory_command {
 protected:
@@ -72,7 +73,8 @@ protected:
         write_file(folder / "lib/Live/Other.cue",
                    "FILE \"Live.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
         fs::create_directories(folder / "lib/extras");
-        for (const char* name : {"a.aac", "b.AAC", "c.aac", "d.mka", "e.webm", "notes.txt", "cover.jpg"}) {
+        for (const char* name : {"a.aac", "b.AAC", "c.aac", "d.mka", "e.webm", "notes.txt", "cover.jpg", "broken.flac",
+                                 "broken.mp3"}) {
             write_file(folder / "lib/extras" / name, "not read");
         }
         fs::create_directories(folder / "empty");
@@ -134,6 +136,9 @@ TEST_F(music_library, the_recipe_lists_each_album_together_in_order) {
     EXPECT_NE(scan.err.find("skipped 5 files: .aac 3, .mka 1, .webm 1 (no reader for them; --verbose names each)"),
               std::string::npos) << scan.err;
     EXPECT_EQ(scan.err.find("notes.txt"), std::string::npos) << scan.err;
+    EXPECT_NE(scan.err.find("lib/extras/broken.mp3: skipped: "), std::string::npos) << scan.err;
+    EXPECT_NE(scan.err.find("skipped 2 audio files found in folders that could not be read (each is named above)"),
+              std::string::npos) << scan.err;
 }
 
 TEST_F(music_library, no_cue_keeps_the_file_and_verbose_names_each_skipped_file) {
