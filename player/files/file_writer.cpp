@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
 
+#include "player/files/leftover_temporaries.h"
 #include "player/files/temporary_files.h"
 
 #if defined(_WIN32)
@@ -29,24 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<unsigned> temporary_counter{0};
-
 #if defined(__linux__)
 // How much is written before the disk is asked to start on it.
 constexpr std::uint64_t writeback_step = std::uint64_t(1) << 20;
 #endif
-
-// A short name of its own, whatever the target's name: a target name of NAME_MAX bytes still
-// leaves room for it, and the process id keeps processes apart.
-fs::path next_temporary_name(const fs::path& folder) {
-#if defined(_WIN32)
-    const long process = long(_getpid());
-#else
-    const long process = long(::getpid());
-#endif
-    const std::string name = ".vantory-" + std::to_string(process) + "-" + std::to_string(++temporary_counter) + ".tmp";
-    return folder / fs::path(name);
-}
 
 fs::path folder_of(const fs::path& path) {
     const fs::path folder = path.parent_path();
@@ -190,10 +176,12 @@ bool file_writer::open(const fs::path& path) {
     if (unnamed_files_) descriptor_ = open_retrying(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 #endif
     if (descriptor_ < 0) {
-        // No unnamed files here (another system, or a file system without them).
+        // No unnamed files here (another system, or a file system without them): a process
+        // ended by SIGKILL may have left named ones.
+        remove_leftover_temporaries(folder);
         const signals_held held;
         for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
-            temporary_ = next_temporary_name(folder);
+            temporary_ = temporary_name_in(folder);
             descriptor_ = open_retrying(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (descriptor_ < 0 && errno != EEXIST) break;
         }
@@ -247,7 +235,7 @@ bool file_writer::link_into_folder() {
     const std::string by_descriptor = "/proc/self/fd/" + std::to_string(descriptor_);
     const signals_held held;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path name = next_temporary_name(folder);
+        const fs::path name = temporary_name_in(folder);
         int linked = ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
 #if defined(AT_EMPTY_PATH)
         if (linked != 0 && errno == ENOENT) linked = ::linkat(descriptor_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
@@ -328,8 +316,9 @@ bool file_writer::open(const fs::path& path) {
     replacing_ = fs::exists(status);
     if (replacing_ && _waccess(target_.c_str(), 2) != 0) return fail("create", errno);
     const fs::path folder = folder_of(target_);
+    remove_leftover_temporaries(folder);  // of processes ended with no chance to remove them
     for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
-        temporary_ = next_temporary_name(folder);
+        temporary_ = temporary_name_in(folder);
         descriptor_ = _wopen(temporary_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (descriptor_ < 0 && errno != EEXIST) break;
     }

@@ -6,7 +6,8 @@
 // renamed over the target, the folder synced. Until then the target keeps its old bytes. On
 // Linux the new file has no name until `commit` (O_TMPFILE), so even SIGKILL leaves nothing
 // behind; elsewhere it has a short name of its own that the signal handlers remove (see
-// temporary_files.h). A replaced file keeps its mode and, where the process may set them,
+// temporary_files.h), and that a later write to the folder removes when SIGKILL left it (see
+// leftover_temporaries.h). A replaced file keeps its mode and, where the process may set them,
 // its owner and group. A target that exists and is not a regular file (a device, a pipe,
 // standard output through /proc/self/fd) is written in place and never renamed over.
 #include <cstddef>

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -266,6 +267,69 @@ TEST_F(file_writer_test, names_left_by_an_earlier_process_do_not_stop_the_write)
         ASSERT_TRUE(writer.commit()) << writer.failure().error.message();
         EXPECT_EQ(read(folder / "out.txt"), unnamed ? "unnamed" : "named");
     }
+}
+
+// What SIGKILL left on a file system without unnamed files is removed by the next write to the
+// folder that makes a named file: only files of exactly our name, of a process that is gone
+// or whose id a later process has taken, that are plain files of this user. Nothing else.
+TEST_F(file_writer_test, temporary_files_left_by_ended_processes_are_removed_by_the_next_write) {
+    const auto ended_process = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return long(child);
+    };
+    const long gone = ended_process();
+    const long own = long(::getpid());
+    // A process that runs now, started after a file that was last written an hour ago.
+    const pid_t sleeper = ::fork();
+    if (sleeper == 0) {
+        ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto name = [](long process, const std::string& rest = "-1.tmp") {
+        return ".vantory-" + std::to_string(process) + rest;
+    };
+    const std::vector<std::string> removed = {name(gone), name(gone, "-4294967.tmp"), name(sleeper, "-2.tmp")};
+    const std::vector<std::string> kept = {
+        name(own, "-99999.tmp"),       // this process's own
+        name(sleeper, "-3.tmp"),       // of a running process, written since it started
+        name(gone, "-1.tmp.bak"), name(gone, "-1.TMP"), name(gone, "-01.tmp"), name(gone, "-1-1.tmp"),
+        name(gone, "-.tmp"), ".vantory-0" + std::to_string(gone) + "-1.tmp", "vantory-" + std::to_string(gone) + "-1.tmp",
+        ".vantory-x-1.tmp", name(gone, "-2.tmp"),  // a folder
+        name(gone, "-3.tmp"),                      // a link
+        name(gone, "-5.tmp"), name(gone, "-6.tmp"),  // a file with two names
+        name(gone, "-7.tmp"),                      // another user's (as root)
+    };
+    for (const std::string& file : removed) std::ofstream(folder / file) << "left";
+    for (const std::string& file : kept) std::ofstream(folder / file) << "not ours to remove";
+    fs::remove(folder / name(gone, "-2.tmp"));
+    fs::create_directory(folder / name(gone, "-2.tmp"));
+    fs::remove(folder / name(gone, "-3.tmp"));
+    fs::create_symlink("out.txt", folder / name(gone, "-3.tmp"));
+    fs::remove(folder / name(gone, "-6.tmp"));
+    fs::create_hard_link(folder / name(gone, "-5.tmp"), folder / name(gone, "-6.tmp"));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((folder / name(gone, "-7.tmp")).c_str(), 65534, 65534), 0);
+    } else {
+        fs::remove(folder / name(gone, "-7.tmp"));
+    }
+    fs::last_write_time(folder / name(sleeper, "-2.tmp"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    file_writer writer(/*unnamed_files=*/false);
+    ASSERT_TRUE(writer.open(folder / "out.txt")) << writer.failure().error.message();
+    ASSERT_TRUE(writer.write("new", 3));
+    ASSERT_TRUE(writer.commit()) << writer.failure().error.message();
+    ::kill(sleeper, SIGKILL);
+    ::waitpid(sleeper, nullptr, 0);
+
+    std::vector<std::string> expected = kept;
+    if (!root) expected.erase(std::find(expected.begin(), expected.end(), name(gone, "-7.tmp")));
+    expected.push_back("out.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(folder), expected);
+    EXPECT_EQ(read(folder / "out.txt"), "new");
 }
 
 #if defined(__linux__)
