@@ -266,7 +266,8 @@ TEST_F(audio_files, audio_files_cut_short_are_refused_with_the_reason) {
   length 61.25
   artist Alpha
   title First
-)" + warnings);
+)" + warnings +
+                  "warning skipped 3 audio files found in folders that could not be read (each is named above)\n");
 }
 
 TEST(audio_files_unsupported, folders_and_audio_files_say_why) {
