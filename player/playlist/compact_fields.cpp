@@ -3,21 +3,12 @@
 namespace vantory::player {
 
 template <typename Visitor>
-void compact_fields::visit_fields(std::string_view compact, Visitor&& visit) const {
-    const char* at = compact.data();
-    const char* const end = at + compact.size();
-    while (at < end) {
-        const auto number = uint8_t(*at++);
-        std::string_view name = names_[number];
-        if (number == 0) {
-            const auto name_length = std::size_t(read_varint(at));
-            name = std::string_view(at, name_length);
-            at += name_length;
-        }
-        const auto value_length = std::size_t(read_varint(at));
-        const std::string_view value(at, value_length);
-        at += value_length;
-        if (visit(name, value)) return;
+void compact_fields::visit_fields(std::string_view packed, const compact_fields* names, Visitor&& visit) {
+    for (std::size_t at = 0; at < packed.size();) {
+        const encoded_field field = read_field(packed.data() + at);
+        at += field.size;
+        const std::string_view name = field.number == name_in_place ? field.name : names->names_[field.number];
+        if (visit(name, field.value)) return;
     }
 }
 
@@ -39,21 +30,22 @@ std::string_view compact_fields::encode(const field_list& fields) {
 field_list compact_fields::decode(std::string_view compact) const {
     field_list fields;
     std::size_t bytes = 0;
-    visit_fields(compact, [&bytes](std::string_view name, std::string_view value) {
+    visit_fields(compact, this, [&bytes](std::string_view name, std::string_view value) {
         bytes += field_list::bytes_for(name, value);
         return false;
     });
     fields.reserve(bytes);
-    visit_fields(compact, [&fields](std::string_view name, std::string_view value) {
+    visit_fields(compact, this, [&fields](std::string_view name, std::string_view value) {
         fields.set(name, value);
         return false;
     });
     return fields;
 }
 
-std::optional<std::string_view> compact_fields::find(std::string_view compact, std::string_view name) const {
+std::optional<std::string_view> compact_fields::find(std::string_view packed, std::string_view name,
+                                                     const compact_fields* names) {
     std::optional<std::string_view> found;
-    visit_fields(compact, [&](std::string_view field_name, std::string_view value) {
+    visit_fields(packed, names, [&](std::string_view field_name, std::string_view value) {
         if (field_name == name) found = value;
         return found.has_value();
     });

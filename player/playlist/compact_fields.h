@@ -1,11 +1,8 @@
 #pragma once
-// The fields of a compact playlist's entries, in a form of their own: a playlist names few
-// fields a great many times, so each field gives its name as a one-byte number in the
-// playlist's table of names, and short lengths take one byte.
-//
-// Layout, field after field in name order (the order of the field_list it was made from): the
-// name's number, then the value's length and bytes. Number 0 stands for a name the full table
-// could not number: the name's length and bytes follow it. Lengths are varints (player/playlist/varint.h).
+// The table of field names of a compact playlist. A playlist names few fields a great many
+// times, so its entries keep their fields in the one field encoding
+// (player/playlist/field_encoding.h) with each name given as its one-byte number here; only a
+// name the full table could not number stays in place.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "player/playlist/field_encoding.h"
 #include "player/playlist/field_list.h"
-#include "player/playlist/varint.h"
 
 namespace vantory::player {
 
@@ -33,18 +30,22 @@ public:
     uint8_t number(std::string_view name) { return number_of(name); }
     // The fields `compact` holds (what encode() answered).
     field_list decode(std::string_view compact) const;
-    // Answers the value named `name` in `compact`, or nothing when there is none. May run on
-    // other threads while encode() numbers new names: a number, once given, keeps its name.
-    std::optional<std::string_view> find(std::string_view compact, std::string_view name) const;
+    // Answers the value named `name` in `packed`, or nothing when there is none. `names` is the
+    // table that numbered its names, or null when every name is in place (a field_list's
+    // `packed()`). May run on other threads while encode() numbers new names: a number, once
+    // given, keeps its name.
+    static std::optional<std::string_view> find(std::string_view packed, std::string_view name,
+                                                const compact_fields* names);
 
 private:
     static constexpr std::size_t most_names = 255;
 
     // The number of `name`, numbering it when new; 0 when the table is full.
     uint8_t number_of(std::string_view name);
-    // Calls `visit(name, value)` for each field in `compact`, in order, until it answers true.
+    // Calls `visit(name, value)` for each field in `packed`, in order, until it answers true;
+    // `names` numbered them (null: every name is in place).
     template <typename Visitor>
-    void visit_fields(std::string_view compact, Visitor&& visit) const;
+    static void visit_fields(std::string_view packed, const compact_fields* names, Visitor&& visit);
 
     std::array<std::string, most_names + 1> names_;  // names_[n] is numbered n; names_[0] is unused
     std::size_t named_ = 0;                           // the numbers given: 1 to named_
@@ -63,23 +64,15 @@ std::string_view compact_fields::encode_with(const field_list& fields, std::stri
         const uint8_t numbered = number(name);
         if (counted < numbers.size()) numbers[counted] = numbered;
         ++counted;
-        size += 1 + varint_size(value.size()) + value.size();
-        if (numbered == 0) size += varint_size(name.size()) + name.size();
+        size += numbered == name_in_place ? field_size_in_place(name, value) : numbered_field_size(value);
     });
     out.resize(size);
     char* at = out.data();
-    const auto write_with_length = [&at](std::string_view text) {
-        at = write_varint(at, text.size());
-        if (!text.empty()) std::memcpy(at, text.data(), text.size());
-        at += text.size();
-    };
     std::size_t written = 0;
     fields.for_each([&](std::string_view name, std::string_view value) {
         const uint8_t numbered = written < numbers.size() ? numbers[written] : number(name);
         ++written;
-        *at++ = char(numbered);
-        if (numbered == 0) write_with_length(name);
-        write_with_length(value);
+        at = write_field(at, numbered, name, value);
     });
     return out;
 }

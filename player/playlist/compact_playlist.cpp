@@ -205,7 +205,7 @@ entry_view compact_playlist::view(std::size_t index, std::string& scratch) const
     entry_view view;
     view.location = parts.location;
     view.fields = parts.fields;
-    view.compact = &fields_;
+    view.names = &fields_;
     view.length = entry.length;
     // A location or resolved path in parts is joined in one text: the resolved path's folder,
     // then the location's folder and the rest of the location.

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "player/playlist/compact_fields.h"
-#include "player/playlist/field_list.h"
 #include "player/playlist/playlist_entry.h"
 
 namespace vantory::player {
@@ -16,8 +15,8 @@ namespace vantory::player {
 struct entry_view {
     std::string_view location;  // as the playlist wrote it
     std::string_view resolved;  // absolute clean path or URL; empty when there is none
-    std::string_view fields;    // packed as field_list::packed() packs them, or as `compact` does
-    const compact_fields* compact = nullptr;  // set when `fields` is a compact playlist's form
+    std::string_view fields;    // in the one field encoding (player/playlist/field_encoding.h)
+    const compact_fields* names = nullptr;  // the table that numbered the names; null: all in place
     double length = std::numeric_limits<double>::quiet_NaN();
 
     entry_view() = default;
@@ -25,7 +24,7 @@ struct entry_view {
         : location(entry.location), resolved(entry.resolved), fields(entry.fields.packed()), length(entry.length) {}
 
     std::optional<std::string_view> find_field(std::string_view lower_name) const {
-        return compact ? compact->find(fields, lower_name) : field_list::find_in(fields, lower_name);
+        return compact_fields::find(fields, lower_name, names);
     }
     bool has_known_length() const { return std::isfinite(length) && length > 0; }
 };

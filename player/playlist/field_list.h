@@ -3,8 +3,8 @@
 // string. A playlist holds many entries of a few short fields each, and one block per entry
 // costs a fraction of the time and memory of one block per field (or per tree node).
 //
-// Layout of `packed_`, field after field: the name's length and the value's length (4 bytes
-// each, in the machine's order), then the name's bytes, then the value's.
+// `packed_` holds them in the one field encoding (player/playlist/field_encoding.h), every
+// name in place.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "player/playlist/field_encoding.h"
 
 namespace vantory::player {
 
@@ -77,24 +79,16 @@ public:
 
     // Answers the value named `name`, or nothing when there is none. The view is valid until
     // the list changes.
-    std::optional<std::string_view> find(std::string_view name) const { return find_in(packed_, name); }
-    // The same over fields packed elsewhere (`packed()` of a list).
-    static std::optional<std::string_view> find_in(std::string_view packed, std::string_view name) {
-        for (std::size_t at = 0; at < packed.size(); at = next(packed, at)) {
-            const field_text field = text_at(packed, at);
+    std::optional<std::string_view> find(std::string_view name) const {
+        for (std::size_t at = 0; at < packed_.size(); at = next(packed_, at)) {
+            const field_text field = text_at(packed_, at);
             if (field.first == name) return field.second;
         }
         return std::nullopt;
     }
-    // The fields as they are packed, to be kept elsewhere and read with find_in() or
-    // from_packed(); valid until the list changes.
+    // The fields in the one field encoding, every name in place, to be read with
+    // compact_fields::find(); valid until the list changes.
     std::string_view packed() const { return packed_; }
-    // A list of the fields `packed` (what `packed()` of a list answered).
-    static field_list from_packed(std::string_view packed) {
-        field_list list;
-        list.packed_.assign(packed);
-        return list;
-    }
     // Answers the value named `name`; throws std::out_of_range when there is none.
     std::string_view at(std::string_view name) const {
         const std::optional<std::string_view> value = find(name);
@@ -109,7 +103,7 @@ public:
     // The bytes a field takes; reserve() them before setting several fields to set them with
     // one allocation.
     static std::size_t bytes_for(std::string_view name, std::string_view value) {
-        return 2 * sizeof(uint32_t) + name.size() + value.size();
+        return field_size_in_place(name, value);
     }
     std::size_t byte_size() const { return packed_.size(); }
     void reserve(std::size_t bytes) { packed_.reserve(bytes); }
@@ -137,26 +131,16 @@ public:
     friend bool operator!=(const field_list& a, const field_list& b) { return a.packed_ != b.packed_; }
 
 private:
-    static uint32_t length_at(std::string_view packed, std::size_t at) {
-        uint32_t length = 0;
-        std::memcpy(&length, packed.data() + at, sizeof length);
-        return length;
-    }
     static field_text text_at(std::string_view packed, std::size_t at) {
-        const uint32_t name_length = length_at(packed, at);
-        const uint32_t value_length = length_at(packed, at + sizeof(uint32_t));
-        const char* name = packed.data() + at + 2 * sizeof(uint32_t);
-        return {std::string_view(name, name_length), std::string_view(name + name_length, value_length)};
+        const encoded_field field = read_field(packed.data() + at);
+        return {field.name, field.value};
     }
-    static std::size_t next(std::string_view packed, std::size_t at) {
-        return at + 2 * sizeof(uint32_t) + length_at(packed, at) + length_at(packed, at + sizeof(uint32_t));
-    }
+    static std::size_t next(std::string_view packed, std::size_t at) { return at + read_field(packed.data() + at).size; }
 
     std::string packed_;
 };
 
 inline void field_list::set(std::string_view name, std::string_view value) {
-    if (name.size() > UINT32_MAX || value.size() > UINT32_MAX) throw std::length_error("field too long");
     // A name or value viewing this list would move under the edit below.
     const auto inside = [this](std::string_view text) {
         return text.data() >= packed_.data() && text.data() < packed_.data() + packed_.size();
@@ -171,19 +155,20 @@ inline void field_list::set(std::string_view name, std::string_view value) {
     for (; at < packed_.size(); at = next(packed_, at)) {
         const field_text field = text_at(packed_, at);
         if (field.first == name) {
-            const auto new_length = uint32_t(value.size());
-            packed_.replace(at + 2 * sizeof(uint32_t) + name.size(), field.second.size(), value.data(), value.size());
-            std::memcpy(&packed_[at + sizeof(uint32_t)], &new_length, sizeof new_length);
+            // The value and its length follow the name; only they change.
+            const std::size_t value_at = at + 1 + varint_size(name.size()) + name.size();
+            char length[10];
+            const auto length_size = std::size_t(write_varint(length, value.size()) - length);
+            packed_.replace(value_at, varint_size(field.second.size()) + field.second.size(),
+                            length_size + value.size(), '\0');
+            std::memcpy(&packed_[value_at], length, length_size);
+            if (!value.empty()) std::memcpy(&packed_[value_at + length_size], value.data(), value.size());
             return;
         }
         if (field.first > name) break;
     }
-    const uint32_t lengths[2] = {uint32_t(name.size()), uint32_t(value.size())};
     packed_.insert(at, bytes_for(name, value), '\0');
-    char* out = &packed_[at];
-    std::memcpy(out, lengths, sizeof lengths);
-    if (!name.empty()) std::memcpy(out + sizeof lengths, name.data(), name.size());
-    if (!value.empty()) std::memcpy(out + sizeof lengths + name.size(), value.data(), value.size());
+    write_field(&packed_[at], name_in_place, name, value);
 }
 
 }  // namespace vantory::player
