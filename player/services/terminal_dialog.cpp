@@ -53,12 +53,6 @@ bool choose_type(std::FILE* in, std::FILE* out, std::size_t count, std::size_t& 
 
 }  // namespace
 
-std::string describe_filter(const std::string& filter) {
-    std::string described;
-    for (const file_type& type : parse_file_types(filter)) described += (described.empty() ? "" : ", ") + describe_file_type(type);
-    return described;
-}
-
 std::string expand_home_folder(const std::string& path) {
     if (path.compare(0, 2, "~/") != 0) return path;
 #if defined(_WIN32)

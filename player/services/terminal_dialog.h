@@ -13,9 +13,6 @@ namespace vantory::player {
 bool prompt_for_path(std::FILE* in, std::FILE* out, const std::string& title, const std::string& filter,
                      std::string& path);
 
-// "HTML File|*.html;*.htm|PHP File|*.php" as "HTML File (*.html, *.htm), PHP File (*.php)".
-std::string describe_filter(const std::string& filter);
-
 // `path` with a leading "~/" replaced by the home folder ($HOME; %USERPROFILE% on Windows),
 // when it is known; otherwise `path` as it is.
 std::string expand_home_folder(const std::string& path);

@@ -173,13 +173,6 @@ std::string repair_utf8(std::string_view bytes, std::size_t* replaced_count) {
     return out;
 }
 
-std::string windows_1252_to_utf8(std::string_view bytes, std::size_t* replaced_count) {
-    replacement_tally tally;
-    std::string out = windows_1252_counting(bytes, tally);
-    if (replaced_count != nullptr) *replaced_count = tally.count;
-    return out;
-}
-
 decoded_text decode_text(std::string_view bytes, text_encoding rule) {
     decoded_text result;
     replacement_tally tally;

@@ -35,9 +35,6 @@ bool decodes_to_itself(std::string_view bytes);
 // byte replaced by U+FFFD; `replaced_count` (when given) receives how many were replaced.
 std::string repair_utf8(std::string_view bytes, std::size_t* replaced_count = nullptr);
 
-// Answers the Windows-1252 text `bytes` as UTF-8; the five undefined bytes and NUL become U+FFFD.
-std::string windows_1252_to_utf8(std::string_view bytes, std::size_t* replaced_count = nullptr);
-
 // Answers whether `text` holds a C0 control (U+0000 to U+001F, tab and line breaks included),
 // U+FFFE or U+FFFF: characters no field value of the player keeps.
 bool has_control_characters(std::string_view text);

@@ -112,11 +112,12 @@ TEST(text_decoding, encodings_and_byte_order_marks) {
 TEST(text_decoding, windows_1252_covers_every_byte) {
     std::string all;
     for (int byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
-    std::size_t replaced = 0;
-    const std::string text = windows_1252_to_utf8(all, &replaced);
-    EXPECT_TRUE(is_valid_utf8(text));
-    EXPECT_EQ(replaced, 5u);  // 0x81, 0x8D, 0x8F, 0x90, 0x9D are undefined
-    EXPECT_NE(text.find("\xC3\xBF"), std::string::npos);  // 0xFF is U+00FF
+    // Not UTF-8, so read as Windows-1252.
+    const decoded_text decoded = decode_text(all, text_encoding::utf8_or_windows_1252);
+    EXPECT_EQ(decoded.source_encoding, "Windows-1252");
+    EXPECT_TRUE(is_valid_utf8(decoded.text));
+    EXPECT_EQ(decoded.replaced_count, 5u);  // 0x81, 0x8D, 0x8F, 0x90, 0x9D are undefined
+    EXPECT_NE(decoded.text.find("\xC3\xBF"), std::string::npos);  // 0xFF is U+00FF
 }
 
 TEST(line_splitting, every_line_end) {
