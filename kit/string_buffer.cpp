@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "kit/allocation_fault_hook.h"
 #include "kit/numbers.h"
 #include "kit/utf8.h"
 

@@ -106,13 +106,11 @@ uint32_t allocation_failures();
 // Counts a failure of memory that was not a growable text's, such as a list that took fewer
 // items than it was given.
 void count_allocation_failure();
-// For fault-injection tests: the `n`-th allocation of a growable text from now on fails, once;
-// 0 makes none fail.
-void fail_nth_allocation(int64_t n);
 
 // Storage of `size` bytes for texts kept outside a growable text (such as blocks shared by many
-// texts), from the same heap and under the same failure count and fault injection: null, and
-// counted, when memory cannot be had. Give it back with `free_text_storage`.
+// texts), from the same heap and under the same failure count and fault hook (tests only:
+// kit/allocation_fault_hook.h): null, and counted, when memory cannot be had. Give it back
+// with `free_text_storage`.
 char* allocate_text_storage(std::size_t size);
 void free_text_storage(char* storage);
 

@@ -19,6 +19,7 @@
 #include "host/interfaces/entry_export.h"
 #include "host/interfaces/host_access.h"
 #include "host/interfaces/service_factory.h"
+#include "kit/allocation_fault_hook.h"
 #include "player/services/local_file_system.h"
 #include "player/formatting/title_formatting.h"
 #include "tests/hardening/registered_component.h"
