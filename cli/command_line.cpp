@@ -12,8 +12,8 @@ namespace vantory::cli {
 
 namespace {
 
-const char* const program_description = "Writes playlists as HTML pages or text files through the output formats "
-                                        "of the loaded components.";
+const char* const program_description = "Writes playlists as web pages, text files and other playlists through "
+                                        "the output formats of the loaded components.";
 
 const char* const main_examples = R"(Examples:
   vantory export -o playlist.html music.m3u8 more.pls ~/Music/Album
