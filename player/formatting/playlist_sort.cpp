@@ -67,10 +67,14 @@ void sort_playlist(compact_playlist& entries, const std::vector<title_format_scr
         }
         if (dates && any_date) date_keys.push_back(key);
     }
+    // The texts of date keys stay for the tie-break; the others move into their sort keys.
     std::vector<natural_sort_key> sort_keys(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const bool by_year = std::binary_search(date_keys.begin(), date_keys.end(), i % width) && is_date(texts[i]);
-        sort_keys[i] = natural_sort_key(by_year ? std::string_view(texts[i]).substr(0, 4) : std::string_view(texts[i]));
+        if (!std::binary_search(date_keys.begin(), date_keys.end(), i % width)) {
+            sort_keys[i] = natural_sort_key(std::move(texts[i]));
+        } else {
+            sort_keys[i] = natural_sort_key(is_date(texts[i]) ? texts[i].substr(0, 4) : texts[i]);
+        }
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         for (std::size_t key = 0; key < width; ++key) {

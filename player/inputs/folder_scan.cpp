@@ -44,17 +44,16 @@ private:
 
     // Lists the folder `relative` (below `folder_`), whose status is last in `inside_`.
     void walk(const std::string& relative) {
-        std::vector<std::string> names;
+        std::vector<natural_sort_key> names;
         std::error_code error;
         fs::directory_iterator entry(fs::u8path(joined_path(folder_, relative)), error);
         for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
             std::string child = entry->path().filename().u8string();
-            if (!child.empty() && child.front() != '.') names.push_back(std::move(child));
+            if (!child.empty() && child.front() != '.') names.emplace_back(std::move(child));
         }
         if (error) report_.warning(shown(relative), "folder not read further: " + error.message());
-        std::vector<natural_sort_key> keys(names.begin(), names.end());
-        std::sort(keys.begin(), keys.end(), [](const natural_sort_key& a, const natural_sort_key& b) { return compare(a, b) < 0; });
-        for (const natural_sort_key& child_name : keys) visit(joined_path(relative, child_name.text()));
+        std::sort(names.begin(), names.end(), [](const natural_sort_key& a, const natural_sort_key& b) { return compare(a, b) < 0; });
+        for (const natural_sort_key& child_name : names) visit(joined_path(relative, child_name.text()));
     }
 
     void visit(std::string child) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(VANTORY_WITH_UTF8PROC)
 #include <utf8proc.h>
@@ -142,17 +143,28 @@ void fold(std::string_view text, std::string& without_accents, std::string& with
 
 }  // namespace
 
-natural_sort_key::natural_sort_key(std::string_view text) : text_(text) {
-    if (!is_ascii(text)) fold(text, without_accents_, with_accents_);
+natural_sort_key::natural_sort_key(std::string text) : text_(std::move(text)) {
+    if (is_ascii(text_)) return;
+    std::string with_accents;
+    fold(text_, folded_, with_accents);
+    accents_at_ = folded_.size();
+    folded_ += with_accents;
 }
 
 int compare(const natural_sort_key& a, const natural_sort_key& b) {
-    const std::string_view a_plain = a.without_accents_.empty() ? a.text_ : std::string_view(a.without_accents_);
-    const std::string_view b_plain = b.without_accents_.empty() ? b.text_ : std::string_view(b.without_accents_);
-    if (const int order = compare_folded(a_plain, b_plain); order != 0) return order;
-    const std::string_view a_accents = a.with_accents_.empty() ? a_plain : std::string_view(a.with_accents_);
-    const std::string_view b_accents = b.with_accents_.empty() ? b_plain : std::string_view(b.with_accents_);
-    if (const int order = compare_folded(a_accents, b_accents); order != 0) return order;
+    const std::string_view a_folded = a.folded_.empty() ? std::string_view(a.text_) : std::string_view(a.folded_);
+    const std::string_view b_folded = b.folded_.empty() ? std::string_view(b.text_) : std::string_view(b.folded_);
+    const std::size_t a_at = a.folded_.empty() ? a_folded.size() : a.accents_at_;
+    const std::size_t b_at = b.folded_.empty() ? b_folded.size() : b.accents_at_;
+    if (const int order = compare_folded(a_folded.substr(0, a_at), b_folded.substr(0, b_at)); order != 0) return order;
+    // Without accents on either side the second step would compare the same texts again.
+    const bool a_accents = a_at < a_folded.size();
+    const bool b_accents = b_at < b_folded.size();
+    if (a_accents || b_accents) {
+        const std::string_view a_second = a_accents ? a_folded.substr(a_at) : a_folded.substr(0, a_at);
+        const std::string_view b_second = b_accents ? b_folded.substr(b_at) : b_folded.substr(0, b_at);
+        if (const int order = compare_folded(a_second, b_second); order != 0) return order;
+    }
     return a.text_.compare(b.text_);
 }
 
@@ -162,7 +174,7 @@ int natural_compare(std::string_view a, std::string_view b) {
         if (const int order = compare_folded(a, b); order != 0) return order;
         return a.compare(b);
     }
-    return compare(natural_sort_key(a), natural_sort_key(b));
+    return compare(natural_sort_key(std::string(a)), natural_sort_key(std::string(b)));
 }
 
 bool natural_order_folds_unicode() {

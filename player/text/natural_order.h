@@ -14,6 +14,7 @@
 // Bytes that are not valid UTF-8 count as U+FFFD in the first two steps. Unicode's rules come
 // from utf8proc; a build without it (VANTORY_WITH_UTF8PROC off) folds ASCII letters alone, and
 // says so through natural_order_folds_unicode().
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,23 +26,24 @@ int natural_compare(std::string_view a, std::string_view b);
 
 inline bool natural_less(std::string_view a, std::string_view b) { return natural_compare(a, b) < 0; }
 
-// A text made ready to be compared many times, as a sort does: the folding is done once.
-// Views `text`, which must outlive it.
+// A text made ready to be compared many times, as a sort does: the folding is done once, and
+// the key holds its text, so that a sort reads one place for each.
 class natural_sort_key {
 public:
     natural_sort_key() = default;
-    explicit natural_sort_key(std::string_view text);
+    explicit natural_sort_key(std::string text);
 
-    std::string_view text() const { return text_; }
+    const std::string& text() const { return text_; }
 
     // The same answer as natural_compare(a.text(), b.text()).
     friend int compare(const natural_sort_key& a, const natural_sort_key& b);
 
 private:
-    std::string_view text_;
-    // Empty when the text is ASCII: it is then folded while it is compared.
-    std::string without_accents_;  // step 1's text
-    std::string with_accents_;     // step 2's text; empty when it is step 1's
+    std::string text_;
+    // Empty when the text is ASCII: it is then folded while it is compared. Otherwise step 1's
+    // text, followed by step 2's when that differs.
+    std::string folded_;
+    std::size_t accents_at_ = 0;  // where step 2's text starts in folded_
 };
 
 // Whether this build folds case and accents beyond ASCII (it has utf8proc).
