@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "cli/command_reference.h"
@@ -53,6 +54,13 @@ CLI::Option* add_option(CLI::App& command, std::string_view name, Value& into) {
 CLI::Option* add_flag(CLI::App& command, std::string_view name, bool& into) {
     const option_item& item = reference_of(name);
     return command.add_flag(std::string(item.names), into, wrapped(help_text(item)));
+}
+
+// A flag that runs `then` where it is given, rather than after the whole command line is read.
+CLI::Option* add_flag_callback(CLI::App& command, std::string_view name, std::function<void()> then) {
+    const option_item& item = reference_of(name);
+    return command.add_flag_callback(std::string(item.names), std::move(then), wrapped(help_text(item)))
+        ->trigger_on_parse();
 }
 
 // The help under the command list: examples, exit statuses, components, environment.
@@ -127,7 +135,9 @@ void add_export_options(CLI::App& command, command_line& into) {
                                             : "needs a whole number from 1 to " + std::to_string(most_jobs);
             },
             "", "job count"));
-    add_flag(command, "--stylesheet", into.stylesheet);
+    // Each takes effect where it is given, so the last of the two wins.
+    add_flag_callback(command, "--stylesheet", [&into] { into.stylesheet = stylesheet_choice::asked; });
+    add_flag_callback(command, "--no-stylesheet", [&into] { into.stylesheet = stylesheet_choice::left_out; });
     add_option(command, "--input-format", into.input_format);
     add_component_options(command, into);
     // At least one input: checked after parsing, so that an unknown option is reported as such

@@ -16,6 +16,13 @@ enum class command_kind {
     about,
 };
 
+// Whether the stylesheet a page links is written beside it.
+enum class stylesheet_choice {
+    when_linked,  // the default: when the page links it and none is there
+    asked,        // --stylesheet: the same, and a word when it is not used
+    left_out,     // --no-stylesheet
+};
+
 struct command_line {
     command_kind kind = command_kind::show_text;
     std::string text;                           // for show_text
@@ -30,7 +37,7 @@ struct command_line {
     bool no_cue = false;                        // --no-cue: CUE sheets in folders are not read
     bool verbose = false;                       // --verbose: each file a folder scan skips is named
     std::optional<std::size_t> jobs;            // --jobs N (at least 1); none: every core
-    bool stylesheet = false;                    // --stylesheet
+    stylesheet_choice stylesheet = stylesheet_choice::when_linked;
     std::optional<std::string> input_format;    // --input-format NAME, for "-" as an input
     std::vector<std::string> plugins;           // --plugin PATH, in order
     bool no_extras = false;                     // --no-extras: the main component only

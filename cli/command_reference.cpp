@@ -8,14 +8,16 @@ namespace {
 
 const std::vector<option_item> export_items{
     {"-f,--format", "NAME",
-     "the output format: its shown name (case-insensitive), its menu path or its index in vantory formats; "
-     "without it, the first format whose file types match the extension of -o",
-     "-f html, -f 'Playlist/Output/Plain Text', -f 1",
-     "A name no format has, an *-o* whose extension no format writes, and *-o -* without *-f* are usage errors."},
+     "the output format: its shown name (case-insensitive), its menu path, its index in vantory formats, or the "
+     "beginning of one shown name alone; without it, the first format whose file types match the extension of -o",
+     "-f html, -f plain, -f html5, -f 'Playlist/Output/Plain Text', -f 1",
+     "A beginning that several names share (*htm*: HTML and HTML5 Page) and a name a slip away from one "
+     "(*plian*) are usage errors that name the formats it may mean (\"did you mean Plain Text?\"); so are any "
+     "other name, an *-o* whose extension no format writes, and *-o -* without *-f*."},
     {"-o,--output", "PATH",
      "the file to write; -o - writes to standard output; without it, a terminal is asked for a file name",
      "-o playlist.html",
-     "At the prompt the format's file types are listed with numbers, the chosen type's first extension is added "
+     "A folder is refused; a file that cannot be made there is refused before any input is read. At the prompt the format's file types are listed with numbers, the chosen type's first extension is added "
      "to a name without one, a leading *~/* is the home folder, and an existing file is replaced only after a yes "
      "to \"replace? [y/N]\"; an empty name cancels. Without *-o* and without a terminal, *vantory* stops with a "
      "usage error before it reads anything. How the file is written: see *WRITING THE OUTPUT*; when a path is a "
@@ -58,10 +60,15 @@ const std::vector<option_item> export_items{
      "--jobs 1",
      "_N_ is 1 to 1024; a long playlist is formatted ahead on up to four of them. The playlist, the output and "
      "the messages are the same whatever the number."},
-    {"--stylesheet", "", "copy the stylesheet ambrel.css beside the HTML page when none is there",
+    {"--no-stylesheet", "", "write the page alone, without the stylesheet ambrel.css that it links beside it",
+     "vantory export --no-stylesheet -o site/playlist.html list.m3u",
+     "Without it, a page that links *ambrel.css* gets the installed one beside it when none is there; one of "
+     "the user's own is never replaced (see *WRITING THE OUTPUT*)."},
+    {"--stylesheet", "",
+     "the default, said aloud: as without it, and a warning when there is no page to write ambrel.css for",
      "vantory export --stylesheet -o site/playlist.html list.m3u",
-     "The page links *ambrel.css* by its relative name; an existing one is never replaced. The summary says "
-     "which."},
+     "The warning comes for a format that writes no HTML, a page that links no *ambrel.css* and standard output. "
+     "Of *--stylesheet* and *--no-stylesheet*, the last one given holds."},
     {"--input-format", "NAME",
      "the playlist format of standard input (\"-\" as an input): m3u (the default), pls, xspf or cue",
      "cat list.pls | vantory export --input-format pls -o list.html -", ""},
@@ -96,9 +103,11 @@ const std::vector<exit_status_item> status_items{
     {0, "done", ""},
     {1, "the export or an input failed",
      "The message says why. Nothing is written when an input cannot be read at all, nor when the inputs give no "
-     "entry at all, unless the one input is a playlist (an empty playlist exports as empty)."},
+     "entry at all, unless the one input is a playlist (an empty playlist exports as empty). Nothing is read when "
+     "the output cannot be written."},
     {2, "a usage error (nothing is read or written)",
-     "An unknown option or format, a bad title format, no *-o* without a terminal, an *-o* that names an input."},
+     "An unknown option or format, a bad title format, no *-o* without a terminal, an *-o* that names an input or "
+     "a folder."},
     {3, "the save prompt was cancelled", ""},
 };
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/nearest_names.h"
 #include "cli/output_commands.h"
+#include "cli/output_target.h"
 #include "cli/platform.h"
 #include "cli/progress_line.h"
 #include "cli/script_error.h"
@@ -104,6 +106,12 @@ int export_playlist(const command_line& command) {
         return usage_error;
     }
 
+    if (command.output && *command.output != "-" && names_a_folder(*command.output)) {
+        const std::string& output = *command.output;
+        say("-o \"" + output + "\" is a folder: name a file in it, e.g. -o " + output +
+            (output.back() == '/' || output.back() == '\\' ? "" : "/") + "playlist.html");
+        return usage_error;
+    }
     if (command.output) {
         if (const auto input = player::input_named_as_output(*command.output, command.inputs)) {
             say("the output \"" + *command.output + "\" is the input \"" + *input + "\": nothing was read or written");
@@ -119,9 +127,17 @@ int export_playlist(const command_line& command) {
     const std::vector<output_command> commands = list_output_commands(player.services());
     std::optional<output_command> chosen;
     if (command.format) {
-        chosen = find_output_command(commands, *command.format);
+        const output_command_lookup lookup = find_output_command(commands, *command.format);
+        chosen = lookup.found;
         if (!chosen) {
-            say("unknown format \"" + *command.format + "\" (known: " + format_list(commands) + ")");
+            const std::string typed = "\"" + *command.format + "\"";
+            if (lookup.ambiguous) {
+                say(typed + " begins the name of more than one format: did you mean " + one_of(lookup.candidates) + "?");
+            } else if (!lookup.candidates.empty()) {
+                say("unknown format " + typed + ": did you mean " + one_of(lookup.candidates) + "?");
+            } else {
+                say("unknown format " + typed + " (known: " + format_list(commands) + ")");
+            }
             return player.finish(usage_error);
         }
     } else if (command.output && *command.output != "-") {
@@ -136,13 +152,22 @@ int export_playlist(const command_line& command) {
             " a format: give one with -f NAME (known: " + format_list(commands) + ")");
         return player.finish(usage_error);
     }
+    if (command.output && *command.output != "-") {
+        const std::string problem = why_output_cannot_be_written(*command.output);
+        if (!problem.empty()) {
+            say(problem + "; nothing was read or written");
+            return player.finish(failed);
+        }
+    }
     if (command.input_format && !reads_standard_input) warn("--input-format is for \"-\" as an input, and none is given");
     if (command.display_format && chosen->has_own_title_format) {
         warn("--display-format is not used: " + chosen->shown_name + " formats entries with a title format of its own");
     }
-    const bool copy_stylesheet = command.stylesheet && writes_html(*chosen) && command.output != "-";
-    if (command.stylesheet && !copy_stylesheet) {
-        warn(writes_html(*chosen) ? "--stylesheet is not used: standard output has no folder to copy it to"
+    const bool asked_for_stylesheet = command.stylesheet == stylesheet_choice::asked;
+    const bool may_write_stylesheet =
+        command.stylesheet != stylesheet_choice::left_out && writes_html(*chosen) && command.output != "-";
+    if (asked_for_stylesheet && !may_write_stylesheet) {
+        warn(writes_html(*chosen) ? "--stylesheet is not used: standard output has no folder to write it to"
                                   : "--stylesheet is not used: " + chosen->shown_name + " writes no HTML page");
     }
 
@@ -195,19 +220,29 @@ int export_playlist(const command_line& command) {
     if (messages.has_error()) return player.finish(failed);
 
     std::string stylesheet_note;
-    if (copy_stylesheet) {
+    if (may_write_stylesheet && page_links_stylesheet(dialog.answer)) {
         std::string problem;
-        switch (copy_stylesheet_beside(dialog.answer, installed_stylesheet(), problem)) {
-        case stylesheet_copy::copied:
-            stylesheet_note = "; copied " + std::string(stylesheet_name) + " beside it";
+        const std::string name = stylesheet_name;
+        switch (write_stylesheet_beside(dialog.answer, installed_stylesheet(), problem)) {
+        case stylesheet_outcome::written:
+            stylesheet_note = "; copied " + name + " beside it";
             break;
-        case stylesheet_copy::already_there:
-            stylesheet_note = "; kept the " + std::string(stylesheet_name) + " already there";
+        case stylesheet_outcome::replaced_empty:
+            stylesheet_note = "; replaced the empty " + name + " beside it";
             break;
-        case stylesheet_copy::failed:
-            say("cannot copy " + std::string(stylesheet_name) + " beside " + dialog.answer + ": " + problem);
+        case stylesheet_outcome::replaced_cut:
+            stylesheet_note = "; replaced the " + name + " beside it, which was cut short";
+            break;
+        case stylesheet_outcome::kept:
+            stylesheet_note = "; kept the " + name + " already there";
+            break;
+        case stylesheet_outcome::failed:
+            say(problem);
+            say("the page \"" + dialog.answer + "\" was written, but the " + name + " it links was not");
             return player.finish(failed);
         }
+    } else if (asked_for_stylesheet && may_write_stylesheet) {
+        warn("--stylesheet is not used: the page links no " + std::string(stylesheet_name));
     }
     if (!command.quiet && is_terminal(stderr)) {
         const std::string line = player::render_message_line(

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "cli/nearest_names.h"
 #include "export/output_format.h"
 #include "host/interfaces/main_menu_commands.h"
 #include "host/interfaces/service_lookup.h"
@@ -66,17 +67,31 @@ std::vector<output_command> list_output_commands(host_api& host) {
     return commands;
 }
 
-std::optional<output_command> find_output_command(const std::vector<output_command>& commands, const std::string& name) {
+output_command_lookup find_output_command(const std::vector<output_command>& commands, const std::string& name) {
     for (const output_command& command : commands) {
         if (same_ignoring_ascii_case(command.shown_name, name) || same_ignoring_ascii_case(command.path, name)) {
-            return command;
+            return {command, {}, false};
         }
     }
     if (!name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos) {
         const size_t position = std::stoul(name);
-        if (position < commands.size()) return commands[position];
+        if (position < commands.size()) return {commands[position], {}, false};
     }
-    return std::nullopt;
+    std::vector<const output_command*> beginning;
+    std::vector<std::string> names;
+    for (const output_command& command : commands) {
+        names.push_back(command.shown_name);
+        if (!name.empty() && same_ignoring_ascii_case(command.shown_name.substr(0, name.size()), name)) {
+            beginning.push_back(&command);
+        }
+    }
+    if (beginning.size() == 1) return {*beginning.front(), {}, false};
+    if (beginning.size() > 1) {
+        std::vector<std::string> candidates;
+        for (const output_command* command : beginning) candidates.push_back(command->shown_name);
+        return {std::nullopt, candidates, true};
+    }
+    return {std::nullopt, nearest_names(name, names), false};
 }
 
 std::optional<output_command> find_output_command_for_file(const std::vector<output_command>& commands,

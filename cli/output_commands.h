@@ -27,9 +27,18 @@ struct output_command {
 // output format tells.
 std::vector<output_command> list_output_commands(host_api& host);
 
+struct output_command_lookup {
+    std::optional<output_command> found;
+    // When none is found: the shown names `name` begins (more than one), or else those it is
+    // nearest to (see nearest_names.h); may be empty.
+    std::vector<std::string> candidates;
+    bool ambiguous = false;  // `name` begins the shown names of more than one command
+};
+
 // The command whose shown name or menu path equals `name` without regard to ASCII case, or
-// whose 0-based position in `commands` is `name`; no value when there is none.
-std::optional<output_command> find_output_command(const std::vector<output_command>& commands, const std::string& name);
+// whose 0-based position in `commands` is `name`, or else the one command whose shown name
+// begins with `name` without regard to ASCII case ("plain", "html5").
+output_command_lookup find_output_command(const std::vector<output_command>& commands, const std::string& name);
 
 // The first command, in order, one of whose file types has the extension of `path`.
 std::optional<output_command> find_output_command_for_file(const std::vector<output_command>& commands,

@@ -10,7 +10,7 @@ class m3u8_format : public extras_format {
 public:
     m3u8_format()
         : extras_format({"M3U8", "Converts your playlist to an M3U8 playlist (UTF-8, with lengths and titles)",
-                         "M3U8 Playlist|*.m3u8", entry_fields_spec, "#EXTM3U\n", nullptr}) {}
+                         "M3U8 Playlist|*.m3u8|M3U Playlist (UTF-8)|*.m3u", entry_fields_spec, "#EXTM3U\n", nullptr}) {}
 
     void format_line(string_buffer& line, int32_t, int32_t) override {
         rewrite_line(line, [](const entry_fields& fields, growable_string& out) {

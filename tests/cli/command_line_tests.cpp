@@ -19,11 +19,32 @@ TEST(command_line, reads_an_export) {
     EXPECT_TRUE(command.no_tags);
     EXPECT_TRUE(command.quiet);
     EXPECT_TRUE(command.reverse);
-    EXPECT_TRUE(command.stylesheet);
+    EXPECT_EQ(command.stylesheet, stylesheet_choice::asked);
     EXPECT_EQ(command.input_format, "pls");
     EXPECT_EQ(command.plugins, (std::vector<std::string>{"a.so", "b.so"}));
     EXPECT_EQ(command.sort_keys, (std::vector<std::string>{"%album%", "%tracknumber%"}));
     EXPECT_EQ(command.inputs, (std::vector<std::string>{"one.m3u", "-", "--odd-name.flac", "--"}));
+}
+
+TEST(command_line, the_last_of_stylesheet_and_no_stylesheet_wins) {
+    const struct {
+        std::vector<std::string> options;
+        stylesheet_choice expected;
+    } cases[] = {
+        {{}, stylesheet_choice::when_linked},
+        {{"--stylesheet"}, stylesheet_choice::asked},
+        {{"--no-stylesheet"}, stylesheet_choice::left_out},
+        {{"--stylesheet", "--no-stylesheet"}, stylesheet_choice::left_out},
+        {{"--no-stylesheet", "--stylesheet"}, stylesheet_choice::asked},
+    };
+    for (const auto& row : cases) {
+        std::vector<std::string> arguments{"export"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        arguments.push_back("a.m3u");
+        const parse_result parsed = parse_command_line(arguments);
+        ASSERT_TRUE(parsed.command) << parsed.error;
+        EXPECT_EQ(parsed.command->stylesheet, row.expected) << arguments.size();
+    }
 }
 
 TEST(command_line, reads_the_number_of_jobs) {

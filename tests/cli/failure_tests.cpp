@@ -183,7 +183,7 @@ TEST_F(vantory_failures, a_read_only_output_is_refused_for_a_user_without_write_
                                   "", "/usr/bin/setpriv");
     if (result.status == 126 || result.status == 127) GTEST_SKIP() << "uid 65534 cannot run the command here";
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.err.find("/out.txt\": Permission denied"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("out.txt\": Permission denied"), std::string::npos) << result.err;
     expect_nothing_changed("read-only output");
     EXPECT_EQ(fs::status(folder / "out.txt").permissions(),
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -202,6 +202,76 @@ TEST_F(vantory_failures, an_audio_file_cut_short_is_an_input_that_cannot_be_read
     EXPECT_NE(result.err.find("\nvantory: nothing was written: an input could not be read\n"), std::string::npos)
         << result.err;
     expect_nothing_changed("a cut FLAC file", {"cut.flac"});
+}
+
+// Root may write anywhere; user 65534 may not write in the test's folder (root's, 0755), nor
+// replace root's out.txt. Either is found before any input is read: the missing input is never
+// named, and nothing is left behind.
+TEST_F(vantory_failures, an_output_that_cannot_be_written_is_refused_before_anything_is_read) {
+    if (::geteuid() != 0 || std::system("command -v setpriv > /dev/null") != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run as user 65534";
+    }
+    fs::permissions(folder, fs::perms(0755));
+    for (const char* output : {"new.html", "out.txt", "file:new%20page.html"}) {
+        // The assignments before the command apply to setpriv, which runs the command as 65534.
+        const run_result result = run({"export", "-f", "html", "-o", output, "list.m3u", "missing.m3u"},
+                                      "setpriv --reuid=65534 --regid=65534 --clear-groups");
+        EXPECT_EQ(result.status, 1) << output;
+        EXPECT_EQ(result.err, "vantory: cannot create \"" + std::string(output) +
+                                  "\": Permission denied; nothing was read or written\n");
+        expect_nothing_changed(output);
+    }
+}
+
+// The stylesheet is written like any output: on a full disk (here a file-size limit that the
+// page fits under and the stylesheet does not) there is no ambrel.css afterwards, or the earlier
+// one as it was, and the run fails; the next run with room replaces the empty one it finds.
+TEST_F(vantory_failures, a_stylesheet_that_cannot_be_written_fails_and_leaves_none) {
+    // A copy of the command whose installed stylesheet is 200 KB.
+    const fs::path command = folder / "tree" / "bin" / "vantory";
+    fs::create_directories(command.parent_path());
+    fs::create_directories(folder / "tree" / VANTORY_COMPONENTS_DIR);
+    fs::create_directories(folder / "tree" / "share" / "vantory");
+    fs::copy_file(VANTORY_COMMAND, command);
+    fs::copy_file(VANTORY_MAIN_COMPONENT, folder / "tree" / VANTORY_COMPONENTS_DIR / "libvantory.so");
+    std::string big;
+    while (big.size() < 200000) big += "/* a long stylesheet */ td { padding: 1px; }\n";
+    write_file(folder / "tree" / "share" / "vantory" / "ambrel.css", big);
+    fs::create_directories(folder / "site");
+    write_file(folder / "list.m3u", "a.flac\n");
+
+    const struct {
+        const char* before;  // ambrel.css before the run, or null for none
+        const char* limit;
+        int status;
+        std::string after;
+    } rows[] = {
+        {nullptr, "ulimit -f 100;", 1, "<missing>"},
+        {"", "ulimit -f 100;", 1, ""},
+        {"", "", 0, big},
+        {"/* a long", "", 0, big},  // cut short
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.before ? row.before : "none");
+        fs::remove(folder / "site" / "ambrel.css");
+        if (row.before) write_file(folder / "site" / "ambrel.css", row.before);
+        shell_limits = row.limit;
+        const run_result result = run({"export", "-q", "-o", "site/list.html", "list.m3u"}, "", command.string());
+        EXPECT_EQ(result.status, row.status) << result.err;
+        if (row.status != 0) {
+            EXPECT_EQ(result.err, "vantory: cannot write \"" + (folder / "site" / "ambrel.css").string() +
+                                      "\": File too large\nvantory: the page \"site/list.html\" was written, but the "
+                                      "ambrel.css it links was not\n");
+        }
+        EXPECT_NE(read_file(folder / "site" / "list.html").find("href=\"ambrel.css\""), std::string::npos);
+        EXPECT_EQ(read_file(folder / "site" / "ambrel.css"), row.after);
+        std::vector<std::string> left;
+        for (const auto& item : fs::directory_iterator(folder / "site")) left.push_back(item.path().filename().string());
+        std::sort(left.begin(), left.end());
+        const std::vector<std::string> expected =
+            row.after == "<missing>" ? std::vector<std::string>{"list.html"} : std::vector<std::string>{"ambrel.css", "list.html"};
+        EXPECT_EQ(left, expected);
+    }
 }
 
 #ifdef VANTORY_TEST_PLUGIN

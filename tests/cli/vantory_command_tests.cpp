@@ -68,7 +68,7 @@ const std::string main_formats =
     "0\tPlain Text\t.txt\tOutputs your playlist to a text file\tlibvantory.so\n"
     "1\tHTML\t.html .htm .php .php3 .php4 .php5\tOutput akin to Corvale\tlibvantory.so\n";
 const std::string extras_formats =
-    "2\tM3U8\t.m3u8\tConverts your playlist to an M3U8 playlist (UTF-8, with lengths and titles)\tlibvantory-extras.so\n"
+    "2\tM3U8\t.m3u8 .m3u\tConverts your playlist to an M3U8 playlist (UTF-8, with lengths and titles)\tlibvantory-extras.so\n"
     "3\tPLS\t.pls\tConverts your playlist to a PLS playlist\tlibvantory-extras.so\n"
     "4\tXSPF\t.xspf\tConverts your playlist to an XSPF playlist (XML)\tlibvantory-extras.so\n"
     "5\tCSV\t.csv\tOutputs your playlist as a spreadsheet table (comma-separated values)\tlibvantory-extras.so\n"
@@ -217,14 +217,36 @@ TEST_F(vantory_command, command_lines) {
          {""}},
         {{"export", "-f", "nope", "-o", "out.html", "missing.m3u"}, "", 2, {"vantory: unknown format \"nope\" " + known + "\n"},
          {""}},
+        {{"export", "-f", "plian", "-o", "out.html", "missing.m3u"}, "", 2,
+         {"vantory: unknown format \"plian\": did you mean Plain Text?\n"}, {""}},
+        {{"export", "-f", "htm", "-o", "out.html", "missing.m3u"}, "", 2,
+         {"vantory: \"htm\" begins the name of more than one format: did you mean HTML or HTML5 Page?\n"}, {""}},
+        {{"export", "-f", "Markdown Tabel", "-o", "out.html", "missing.m3u"}, "", 2,
+         {"vantory: unknown format \"Markdown Tabel\": did you mean Markdown Table?\n"}, {""}},
+        {{"export", "-o", "mine", "missing.m3u"}, "", 2,
+         {"vantory: -o \"mine\" is a folder: name a file in it, e.g. -o mine/playlist.html\n"}, {""}},
+        {{"export", "-o", "new/", "missing.m3u"}, "", 2,
+         {"vantory: -o \"new/\" is a folder: name a file in it, e.g. -o new/playlist.html\n"}, {""}},
+        {{"export", "-o", "..", "missing.m3u"}, "", 2,
+         {"vantory: -o \"..\" is a folder: name a file in it, e.g. -o ../playlist.html\n"}, {""}},
+        // The output's folder is tried before anything is read.
+        {{"export", "-o", "missing-folder/out.html", "missing.m3u"}, "", 1,
+         {"vantory: cannot create \"missing-folder/out.html\": No such file or directory; nothing was read or written\n"},
+         {""}},
+        {{"export", "-o", "out.html/x.html", "missing.m3u"}, "", 1,
+         {"vantory: cannot create \"out.html/x.html\": Not a directory; nothing was read or written\n"}, {""}},
+        // A unique beginning of a name, in any case, names the format.
+        {{"export", "-f", "plain", "-o", "-", "-d", "%title%", "list.m3u8"}, "", 0, {""},
+         {"Track 10\r\nTrack 2 \r\nTrack 9 \r\n"}},
+        {{"export", "-f", "HTML5", "-o", "-", "list.m3u8"}, "", 0, {""}, containing("<!DOCTYPE html>\n")},
+        {{"export", "-f", "m3", "-o", "-", "list.m3u8"}, "", 0, {""}, containing("#EXTM3U\n#EXTINF:10,Beta - Track 10\n")},
+        // .m3u is written as the M3U8 format writes, in UTF-8.
+        {{"export", "-o", "list.m3u", "list.m3u8"}, "", 0, {""}, {""}, "list.m3u", ""},
         {{"export", "--what", "missing.m3u"}, "", 2,
          {"vantory: The following argument was not expected: --what (try: vantory export --help)\n"}, {""}},
         {{"play"}, "", 2, {"vantory: unknown command \"play\" (try: vantory --help)\n"}, {""}},
         // Failures.
         {{"export", "-o", "out.html", "list.m3u8", "broken.xspf"}, "", 1, containing("broken.xspf"), {""}},
-        {{"export", "-o", "missing-folder/out.html", "list.m3u8"}, "", 1,
-         containing("/missing-folder/out.html\": No such file or directory\n"
-                    "libvantory.so: Error writing to file: \"missing-folder/out.html\"\n"), {""}},
         // The stylesheet is copied only where none is.
         {{"export", "--stylesheet", "-o", "mine/list.html", "list.m3u8"}, "", 0, {""}, {""}, "mine/ambrel.css", ""},
     };
@@ -402,6 +424,19 @@ TEST_F(vantory_command, output_names_with_a_colon_are_files) {
     }
 }
 
+// An .m3u is written in UTF-8, byte for byte what .m3u8 gets, and read back as UTF-8.
+TEST_F(vantory_command, an_m3u_is_written_as_utf8_like_an_m3u8) {
+    write_file(folder / "accents.m3u8", "#EXTINF:61,Søren Ølby - Æther 東京\nhttp://radio.example/a\n");
+    for (const char* output : {"out.m3u", "out.m3u8"}) {
+        const run_result result = run({"export", "-o", output, "accents.m3u8"});
+        EXPECT_EQ(result.status, 0) << result.err;
+    }
+    EXPECT_EQ(read_file(folder / "out.m3u"), "#EXTM3U\n#EXTINF:61,Søren Ølby - Æther 東京\nhttp://radio.example/a\n");
+    EXPECT_EQ(read_file(folder / "out.m3u"), read_file(folder / "out.m3u8"));
+    const run_result back = run({"export", "-f", "plain", "-o", "-", "-d", "%artist%|%title%", "out.m3u"});
+    EXPECT_EQ(back.out, "Søren Ølby|Æther 東京\r\n");
+}
+
 TEST_F(vantory_command, xspf_locations_are_decoded_and_path_shows_them_as_written) {
     fs::create_directories(folder / "lists");
     write_file(folder / "lists" / "list.xspf", "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"><trackList>\n"
@@ -423,13 +458,95 @@ TEST_F(vantory_command, on_a_terminal_it_says_what_it_wrote) {
     EXPECT_EQ(read_file(folder / "site/ambrel.css"), read_file(examples + "/ambrel.css"));
     EXPECT_EQ(wrote.status, 1) << wrote.out;  // no folder site/ yet
 
-    const run_result kept = run_on_terminal({"export", "--stylesheet", "-o", "mine/list.html", "list.m3u8"});
+    const run_result kept = run_on_terminal({"export", "-o", "mine/list.html", "list.m3u8"});
     EXPECT_NE(kept.out.find("; kept the ambrel.css already there"), std::string::npos) << kept.out;
     EXPECT_EQ(read_file(folder / "mine/ambrel.css"), "my own style");
+    write_file(folder / "site/ambrel.css", "");
+    const run_result replaced = run_on_terminal({"export", "-o", "site/list.html", "list.m3u8"});
+    EXPECT_NE(replaced.out.find(" B); replaced the empty ambrel.css beside it"), std::string::npos) << replaced.out;
+    write_file(folder / "site/ambrel.css", read_file(examples + "/ambrel.css").substr(0, 10));
+    const run_result cut = run_on_terminal({"export", "-o", "site/list.html", "list.m3u8"});
+    EXPECT_NE(cut.out.find(" B); replaced the ambrel.css beside it, which was cut short"), std::string::npos) << cut.out;
+    EXPECT_EQ(read_file(folder / "site/ambrel.css"), read_file(examples + "/ambrel.css"));
 
     const run_result quiet = run_on_terminal({"export", "-q", "-o", "site/list.html", "list.m3u8"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out, "");
+}
+
+// A page that links ambrel.css gets the installed one beside it, unless one of its own is there.
+// Only what an interrupted copy leaves (an empty file, or a proper beginning of the installed
+// one) is replaced; a stylesheet the user edited, a link or a folder never is.
+TEST_F(vantory_command, the_stylesheet_a_page_links_is_written_beside_it) {
+    const std::string installed = read_file(examples + "/ambrel.css");
+    ASSERT_GT(installed.size(), 100u);
+    enum class before { none, empty, cut, own_shorter, own_longer, link_to_empty, a_folder };
+    const struct {
+        before there;
+        std::vector<std::string> options;
+        std::string after;  // ambrel.css afterwards; "<missing>" when there is none
+    } rows[] = {
+        {before::none, {}, installed},
+        {before::none, {"--stylesheet"}, installed},
+        {before::none, {"--no-stylesheet"}, "<missing>"},
+        {before::none, {"-f", "html5"}, "<missing>"},  // a page that links none
+        {before::none, {"-f", "plain"}, "<missing>"},
+        {before::empty, {}, installed},
+        {before::empty, {"--no-stylesheet"}, ""},
+        {before::cut, {}, installed},
+        {before::own_shorter, {}, installed.substr(0, 20) + "X"},
+        {before::own_longer, {}, installed + "/* mine */\n"},
+        {before::link_to_empty, {}, ""},
+        {before::a_folder, {}, "<missing>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.there));
+        SCOPED_TRACE(row.options.empty() ? "" : row.options.front());
+        fs::remove_all(folder / "pages");
+        fs::create_directories(folder / "pages");
+        const fs::path stylesheet = folder / "pages/ambrel.css";
+        switch (row.there) {
+            case before::none: break;
+            case before::empty: write_file(stylesheet, ""); break;
+            case before::cut: write_file(stylesheet, installed.substr(0, installed.size() / 2)); break;
+            case before::own_shorter: write_file(stylesheet, installed.substr(0, 20) + "X"); break;
+            case before::own_longer: write_file(stylesheet, installed + "/* mine */\n"); break;
+            case before::link_to_empty:
+                write_file(folder / "pages/empty.css", "");
+                fs::create_symlink("empty.css", stylesheet);
+                break;
+            case before::a_folder: fs::create_directories(stylesheet); break;
+        }
+        std::vector<std::string> arguments{"export", "-o", "pages/list.html"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        arguments.push_back("list.m3u8");
+        const run_result result = run(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(row.there == before::a_folder ? read_file(stylesheet / "x") : read_file(stylesheet), row.after);
+        if (row.there == before::link_to_empty) {
+            EXPECT_TRUE(fs::is_symlink(stylesheet));
+        }
+        for (const auto& item : fs::directory_iterator(folder / "pages")) {
+            EXPECT_EQ(item.path().filename().string().find(".vantory-"), std::string::npos) << item.path();
+        }
+    }
+    // Asked for where it cannot be used, it says so.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string warning;
+    } unused[] = {
+        {{"-f", "html5", "-o", "pages/list.html"}, "--stylesheet is not used: the page links no ambrel.css"},
+        {{"-f", "html", "-o", "-"}, "--stylesheet is not used: standard output has no folder to write it to"},
+        {{"-o", "pages/list.txt"}, "--stylesheet is not used: Plain Text writes no HTML page"},
+    };
+    for (const auto& row : unused) {
+        std::vector<std::string> arguments{"export", "--stylesheet"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        arguments.push_back("list.m3u8");
+        const run_result result = run(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("vantory: " + row.warning + "\n"), std::string::npos) << result.err;
+    }
 }
 
 TEST_F(vantory_command, the_save_prompt) {
