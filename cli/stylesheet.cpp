@@ -51,7 +51,7 @@ bool page_links_stylesheet(const std::string& page) {
     std::string head;
     if (!read_start(path, most_head_bytes, head)) return false;
     head.resize(std::min(head.size(), head.find("</head>")));
-    // Entry text is escaped in a page (a quote is &quot;), so this can only be markup.
+    // Only the head is looked at: the entries are in the body, so no title passes for a link.
     return head.find("href=\"" + std::string(stylesheet_name) + "\"") != std::string::npos;
 }
 

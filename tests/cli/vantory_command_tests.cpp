@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "player/tags/audio_tags.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -269,6 +270,37 @@ TEST_F(vantory_command, command_lines) {
         EXPECT_EQ(read_file(folder / "out.html"), "earlier export") << shown;
         EXPECT_EQ(read_file(folder / "mine/ambrel.css"), "my own style") << shown;
     }
+}
+
+// The example a newcomer runs first: its tracks are real files, so every title, artist, album and
+// length shown comes from their tags and audio (FLAC, Ogg Vorbis, Opus, MP3), and nothing warns.
+TEST_F(vantory_command, the_example_library_shows_what_is_read_from_the_audio) {
+    if (!vantory::player::audio_files_supported()) GTEST_SKIP() << "built without audio file support";
+    const std::string library = examples + "/library.m3u8";
+    const struct {
+        std::vector<std::string> arguments;
+        const char* written;
+        expected_text expected;
+    } rows[] = {
+        {{"-o", "library.html"}, "library.html", golden_file("library.html")},
+        {{"-o", "library.txt"}, "library.txt", golden_file("library.txt")},
+        {{"-f", "html5", "-o", "library-html5.html"}, "library-html5.html",
+         containing("<td dir=\"auto\" class=\"title\">أغنية الليل</td><td dir=\"auto\">فرقة القمر</td>"
+                    "<td dir=\"auto\" class=\"album\">بحر</td><td dir=\"auto\" class=\"length\">0:03</td>")},
+        {{"-f", "plain", "-o", "fields.txt", "-d", "%tracknumber%|%album%|%date%|%genre%|%_length_seconds%"}, "fields.txt",
+         {"1|Signs & Wonders|2024|Rock|3\r\n2|Café Crème|2023|Chanson|4  \r\n3|夜の街|2022|Ambient|2         \r\n"
+          "4|بحر|2021|World|3           \r\n?|?|?|?|?                    \r\n"}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> arguments{"export"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        arguments.push_back(library);
+        const run_result result = run(arguments);
+        EXPECT_EQ(result.status, 0) << row.written;
+        EXPECT_EQ(result.err, "") << row.written;
+        expect_text(read_file(folder / row.written), row.expected, row.written);
+    }
+    EXPECT_EQ(read_file(folder / "ambrel.css"), read_file(examples + "/ambrel.css"));
 }
 
 TEST_F(vantory_command, a_missing_file_a_playlist_names_is_warned_about_unless_quiet) {
