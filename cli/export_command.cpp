@@ -108,8 +108,10 @@ int export_playlist(const command_line& command) {
 
     if (command.output && *command.output != "-" && names_a_folder(*command.output)) {
         const std::string& output = *command.output;
+        // The example follows the separators the name uses.
+        const char separator = output.find('\\') != std::string::npos && output.find('/') == std::string::npos ? '\\' : '/';
         say("-o \"" + output + "\" is a folder: name a file in it, e.g. -o " + output +
-            (output.back() == '/' || output.back() == '\\' ? "" : "/") + "playlist.html");
+            (output.back() == '/' || output.back() == '\\' ? "" : std::string(1, separator)) + "playlist.html");
         return usage_error;
     }
     if (command.output) {

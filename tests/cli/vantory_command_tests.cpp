@@ -282,8 +282,9 @@ TEST_F(vantory_command, the_example_library_shows_what_is_read_from_the_audio) {
         const char* written;
         expected_text expected;
     } rows[] = {
-        {{"-o", "library.html"}, "library.html", golden_file("library.html")},
-        {{"-o", "library.txt"}, "library.txt", golden_file("library.txt")},
+        // Beside golden/, which the Windows build (no audio files) must match too.
+        {{"-o", "library.html"}, "library.html", {read_file(golden + "../golden-audio/library.html")}},
+        {{"-o", "library.txt"}, "library.txt", {read_file(golden + "../golden-audio/library.txt")}},
         {{"-f", "html5", "-o", "library-html5.html"}, "library-html5.html",
          containing("<td dir=\"auto\" class=\"title\">أغنية الليل</td><td dir=\"auto\">فرقة القمر</td>"
                     "<td dir=\"auto\" class=\"album\">بحر</td><td dir=\"auto\" class=\"length\">0:03</td>")},

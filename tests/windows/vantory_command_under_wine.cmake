@@ -127,33 +127,36 @@ foreach(expected ${unreadable})
 endforeach()
 file(REMOVE_RECURSE "${WORK}/out/list.xspf" "${WORK}/out/music" "${WORK}/out/unread.html")
 
-# Paths that cannot be opened: the system's reason, then the one message with the path exactly
-# as given, and no file left behind. The playlist names only a stream, so that nothing else is
-# said.
+# Paths that cannot be written: found before anything is read, with the system's reason and
+# the path exactly as given, and no file left behind; a folder is a usage error. The playlist
+# names only a stream, so that nothing else is said.
 file(WRITE "${WORK}/out/kept.html" "earlier export")
 file(WRITE "${WORK}/stream.m3u8" "http://radio.example/stream\n")
 windows_path("${WORK}/stream.m3u8" stream_playlist)
 set(paths "C:\\vantory-missing-folder\\out.html" "\\\\nowhere\\share\\out.html"
           "${out_folder}\\${non_ascii} missing\\out.html" "${out_folder}")
-set(reasons "No such file or directory" "No such file or directory" "No such file or directory" "Is a directory")
+set(statuses 1 1 1 2)
 foreach(index RANGE 3)
   list(GET paths ${index} path)
-  list(GET reasons ${index} reason)
+  list(GET statuses ${index} expected_status)
   vantory(export --format html -o "${path}" "${stream_playlist}")
-  set(shown "${path}")
   # Compared as files: file(READ) drops the CR of a CR LF, which standard error must carry.
-  file(WRITE "${WORK}/expected.txt" "vantory: cannot create \"${shown}\": ${reason}\r\n"
-                                    "vantory.dll: Error writing to file: \"${shown}\"\r\n")
+  if(expected_status EQUAL 2)
+    file(WRITE "${WORK}/expected.txt" "vantory: -o \"${path}\" is a folder: name a file in it, e.g. -o ${path}\\playlist.html\r\n")
+  else()
+    file(WRITE "${WORK}/expected.txt" "vantory: cannot create \"${path}\": No such file or directory; nothing was read or written\r\n")
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/expected.txt" "${WORK}/stderr.txt"
                   RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
-  if(NOT status EQUAL 1 OR differ)
+  if(NOT status EQUAL expected_status OR differ)
     file(READ "${WORK}/expected.txt" expected)
-    message(SEND_ERROR "vantory -o ${path}\n  exit status ${status} (expected 1), standard error:\n"
+    message(SEND_ERROR "vantory -o ${path}\n  exit status ${status} (expected ${expected_status}), standard error:\n"
                        "${err}\n  expected (with CR LF):\n${expected}")
   endif()
 endforeach()
 file(GLOB left RELATIVE "${WORK}/out" "${WORK}/out/*")
-set(expected_left "${non_ascii}" kept.html)
+# The pages written above got the stylesheet they link beside them.
+set(expected_left "${non_ascii}" ambrel.css kept.html)
 list(SORT left)
 list(SORT expected_left)
 file(READ "${WORK}/out/kept.html" kept)
