@@ -20,12 +20,9 @@ class extras_version_record : public version_record {
 public:
     service_base* query(const class_id&) override { return nullptr; }
     void get_module_file_name(string_buffer& out) override { out.replace(module_file_name().get_text()); }
-    void get_name(string_buffer& out) override { out.replace("Vantory Extras"); }
+    void get_name(string_buffer& out) override { out.replace(extras_name); }
     void get_version(string_buffer& out) override { out.replace(component_version); }
-    void get_about(string_buffer& out) override {
-        out.replace("Converts the current playlist to M3U8, PLS, XSPF, CSV, JSON and Markdown, "
-                    "and makes a modern HTML5 page of it.");
-    }
+    void get_about(string_buffer& out) override { out.replace(extras_about); }
 
 protected:
     ~extras_version_record() = default;

@@ -1,10 +1,11 @@
-// The version resource of vantory.dll, read back as Windows reads a file's properties: the
-// fixed numbers and the strings come from the same name and version as the version record.
+// The version resources of the files we ship, read back as Windows reads a file's properties:
+// the fixed numbers and the strings come from the same names and version as the version records.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,31 @@ std::string narrow(const wchar_t* text) {
     return bytes;
 }
 
-class version_resource : public ::testing::Test {
+// One file we ship, and what its properties must say.
+struct shipped_file {
+    const char* path;
+    const char* product;
+    const char* description;  // null: any text but an empty one
+    const char* file_name;
+    DWORD type;
+};
+
+void PrintTo(const shipped_file& file, std::ostream* out) { *out << file.file_name; }
+
+const shipped_file shipped_files[] = {
+    {VANTORY_COMPONENT_FILE, component_name, component_about, "vantory.dll", VFT_DLL},
+    {VANTORY_EXTRAS_FILE, extras_name, extras_about, "vantory-extras.dll", VFT_DLL},
+    {VANTORY_UTF8API_FILE, component_name, nullptr, "utf8api.dll", VFT_DLL},
+    {VANTORY_COMMAND_FILE, component_name, nullptr, "vantory.exe", VFT_APP},
+};
+
+class version_resource : public ::testing::TestWithParam<shipped_file> {
 protected:
     void SetUp() override {
-        const std::wstring file = widen(VANTORY_COMPONENT_FILE);
+        const std::wstring file = widen(GetParam().path);
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
-        ASSERT_GT(size, 0u) << "no version resource in " << VANTORY_COMPONENT_FILE;
+        ASSERT_GT(size, 0u) << "no version resource in " << GetParam().path;
         data.resize(size);
         ASSERT_TRUE(GetFileVersionInfoW(file.c_str(), 0, size, data.data()));
     }
@@ -51,14 +70,14 @@ protected:
     std::vector<char> data;
 };
 
-TEST_F(version_resource, holds_the_component_version_in_numbers_and_text) {
+TEST_P(version_resource, holds_the_project_version_in_numbers_and_text) {
     void* value = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileType, DWORD(VFT_DLL));
+    EXPECT_EQ(fixed->dwFileType, GetParam().type);
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%lu.%lu.%lu.%lu", static_cast<unsigned long>(HIWORD(fixed->dwFileVersionMS)),
                   static_cast<unsigned long>(LOWORD(fixed->dwFileVersionMS)),
@@ -71,11 +90,27 @@ TEST_F(version_resource, holds_the_component_version_in_numbers_and_text) {
     EXPECT_EQ(text(L"ProductVersion"), component_version);
 }
 
-TEST_F(version_resource, names_the_component_and_its_file) {
-    EXPECT_EQ(text(L"ProductName"), component_name);
-    EXPECT_EQ(text(L"FileDescription"), component_about);
-    EXPECT_EQ(text(L"OriginalFilename"), "vantory.dll");
+TEST_P(version_resource, names_the_product_the_file_and_its_maker) {
+    EXPECT_EQ(text(L"ProductName"), GetParam().product);
+    if (GetParam().description) {
+        EXPECT_EQ(text(L"FileDescription"), GetParam().description);
+    } else {
+        EXPECT_NE(text(L"FileDescription"), "<missing>");
+        EXPECT_NE(text(L"FileDescription"), "");
+    }
+    EXPECT_EQ(text(L"OriginalFilename"), GetParam().file_name);
+    EXPECT_EQ(text(L"CompanyName"), company_name);
+    EXPECT_EQ(text(L"LegalCopyright"), copyright);
 }
+
+INSTANTIATE_TEST_SUITE_P(shipped, version_resource, ::testing::ValuesIn(shipped_files),
+                         [](const ::testing::TestParamInfo<shipped_file>& case_info) {
+                             std::string name = case_info.param.file_name;
+                             for (char& c : name) {
+                                 if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace vantory
