@@ -21,6 +21,7 @@
 #include "player/formatting/title_formatting.h"
 #include "tests/hardening/registered_component.h"
 #include "tests/support/component_fixture.h"
+#include "tests/support/external_tool.h"
 #include "tests/support/test_folder.h"
 
 namespace vantory {
@@ -127,14 +128,18 @@ TEST_F(large_export_test, a_playlist_loaded_on_many_threads_exports_as_one_loade
     fs::remove_all(folder);
     fs::create_directories(folder);
     // Twenty tagged files, each named by every tenth entry in turn; the rest are streams.
-    const auto quiet = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
-    const std::string model = (folder / "model.flac").string();
-    if (!quiet("sox -n -r 8000 -c 1 '" + model + "' trim 0 0.05")) GTEST_SKIP() << "sox is missing or failed";
+    const auto quiet = [](const std::string& command) {
+        return testing::run_command(command + " >/dev/null 2>&1").status == 0;
+    };
+    const std::string model = (folder / "model.flac").u8string();
+    if (!quiet("sox -n -r 8000 -c 1 '" + testing::tool_path(model) + "' trim 0 0.05")) {
+        GTEST_SKIP() << "sox is missing or failed";
+    }
     for (int file = 0; file < 20; ++file) {
-        const std::string name = (folder / ("track " + std::to_string(file) + ".flac")).string();
+        const std::string name = (folder / ("track " + std::to_string(file) + ".flac")).u8string();
         fs::copy_file(model, name);
         ASSERT_TRUE(quiet("metaflac --remove-all-tags --set-tag='ARTIST=Artist " + std::to_string(file) +
-                          "' --set-tag='TITLE=Title & <" + std::to_string(file) + ">' '" + name + "'"));
+                          "' --set-tag='TITLE=Title & <" + std::to_string(file) + ">' '" + testing::tool_path(name) + "'"));
     }
     std::ofstream playlist(folder / "list.m3u8", std::ios::binary);
     playlist << "#EXTM3U\n";

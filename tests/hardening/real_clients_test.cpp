@@ -8,7 +8,7 @@
 #include "export/find_output_format.h"
 #include "export/output_format.h"
 #include "player/formatting/title_formatting.h"
-#include "tests/hardening/external_tool.h"
+#include "tests/support/external_tool.h"
 #include "tests/hardening/registered_component.h"
 #include "tests/support/component_fixture.h"
 
@@ -109,7 +109,8 @@ TEST_F(real_clients_test, the_page_of_hostile_titles_is_valid_xhtml_1_0_strict) 
     const testing::temporary_folder folder;
     const std::string page = folder.write("page.html", export_as("HTML"));
     const testing::tool_output check =
-        testing::run_command("XML_CATALOG_FILES=/etc/xml/catalog xmllint --valid --nonet --noout " + page + " 2>&1");
+        testing::run_command("XML_CATALOG_FILES=/etc/xml/catalog xmllint --valid --nonet --noout '" +
+                             testing::tool_path(page) + "' 2>&1");
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "");
 }
@@ -121,11 +122,15 @@ std::string rendered_dom(const std::string& page_bytes) {
     std::string command = "timeout 120 chromium --headless --disable-gpu --no-first-run "
                           "--disable-background-networking --disable-component-update --disable-sync "
                           "--disable-dev-shm-usage "
-                          "--user-data-dir=" + folder.path() + "/profile ";
-#if !defined(_WIN32)
-    if (geteuid() == 0) command += "--no-sandbox ";  // Chromium refuses root without it
+                          "--user-data-dir='" + testing::tool_path(folder.path()) + "/profile' ";
+    // Chromium refuses root without it.
+#if defined(_WIN32)
+    if (testing::run_command("id -u").output == "0\n") command += "--no-sandbox ";
+#else
+    if (geteuid() == 0) command += "--no-sandbox ";
 #endif
-    const testing::tool_output dom = testing::run_command(command + "--dump-dom file://" + page + " 2>/dev/null");
+    const testing::tool_output dom =
+        testing::run_command(command + "--dump-dom 'file://" + testing::tool_path(page) + "' 2>/dev/null");
     EXPECT_EQ(dom.status, 0);
     return dom.output;
 }

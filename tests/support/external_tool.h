@@ -1,10 +1,12 @@
 #pragma once
-// Running the real clients of the output (a validator, a browser) from a test.
+// Running the real clients of the output (a validator, a browser, an encoder) from a test. The
+// tools are Linux programs: a test of the Windows build under wine runs them on the Linux side
+// too, through wine's start of Unix programs, so that a tool the machine has is used there as well.
 #include <string>
 
 namespace vantory::testing {
 
-// Whether `program` can be run from the PATH. Always false on Windows.
+// Whether `program` can be run from the PATH (of the Linux side, under wine).
 bool has_program(const std::string& program);
 
 struct tool_output {
@@ -12,8 +14,12 @@ struct tool_output {
     std::string output;  // what it wrote to standard output (and standard error, when asked)
 };
 
-// Runs `command` through the shell and gathers its standard output.
+// Runs `command` through the shell (/bin/sh) and gathers its standard output.
 tool_output run_command(const std::string& command);
+
+// The name by which the shell of run_command() finds the file `path` (UTF-8): the path itself
+// on Linux, the Unix name of a Windows path under wine.
+std::string tool_path(const std::string& path);
 
 // A new, empty folder under the system's temporary folder, removed with its contents when the
 // object goes. `path()` is empty when none could be made.
