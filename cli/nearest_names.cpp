@@ -32,17 +32,21 @@ std::size_t edit_distance(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> nearest_names(const std::string& typed, const std::vector<std::string>& known) {
-    const std::size_t most = std::max<std::size_t>(1, typed.size() / 3);
+    // One or two letters are a slip away from almost anything: they suggest nothing.
+    const std::size_t most = typed.size() < 3 ? 0 : std::max<std::size_t>(1, typed.size() / 3);
+    std::size_t nearest = most + 1;
     std::vector<std::pair<std::size_t, std::string>> close;
     for (const std::string& name : known) {
         const std::size_t distance =
             std::min(edit_distance(typed, name), edit_distance(typed, name.substr(0, typed.size())));
-        if (distance <= most) close.emplace_back(distance, name);
+        if (typed.empty() || distance > most) continue;
+        close.emplace_back(distance, name);
+        nearest = std::min(nearest, distance);
     }
-    std::stable_sort(close.begin(), close.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
-    for (auto& [distance, name] : close) names.push_back(std::move(name));
+    for (auto& [distance, name] : close) {
+        if (distance == nearest) names.push_back(std::move(name));
+    }
     return names;
 }
 

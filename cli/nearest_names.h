@@ -9,9 +9,9 @@ namespace vantory::cli {
 // turn `a` into `b`, without regard to ASCII case.
 std::size_t edit_distance(const std::string& a, const std::string& b);
 
-// The names of `known` that `typed` is close to, nearest first (ties in the order of `known`):
-// those a few edits away from the whole name or from its beginning of `typed`'s length, at
-// most one edit for each three characters typed (at least one). Empty when none is close.
+// The names of `known` that `typed` is nearest to, in the order of `known`: those the fewest
+// edits away from the whole name or from its beginning of `typed`'s length, and at most one
+// edit for each three characters typed (none below three). Empty when none is that close.
 std::vector<std::string> nearest_names(const std::string& typed, const std::vector<std::string>& known);
 
 // "A", "A or B", "A, B or C".
