@@ -16,6 +16,8 @@
 #include "cli/summary_line.h"
 #include "cli/unknown_fields.h"
 #include "player/files/file_identity.h"
+#include "player/files/location.h"
+#include "player/files/path_status.h"
 #include "player/formatting/playlist_sort.h"
 #include "player/inputs/load_inputs.h"
 #include "player/readers/reader_registry.h"
@@ -173,8 +175,15 @@ int export_playlist(const command_line& command) {
                                   : "--stylesheet is not used: " + chosen->shown_name + " writes no HTML page");
     }
 
+    // Nor may a file that an input includes, or a folder holds, be replaced by the export.
+    player::output_guard loaded;
+    if (command.output && *command.output != "-") {
+        const std::string target = player::canonical_local_path(*command.output);
+        if (!target.empty()) loaded.target = player::examine_path(target);
+    }
     player::diagnostics report(!command.quiet);
     player::load_options options;
+    options.output = &loaded;
     options.no_tags = command.no_tags;
     options.warnings = !command.quiet;
     options.jobs = command.jobs ? *command.jobs : available_cores();
@@ -184,10 +193,15 @@ int export_playlist(const command_line& command) {
     progress_line progress(stderr, !command.quiet && is_terminal(stderr));
     options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
     player::compact_playlist& entries = player.host().playlist().entries;
-    const bool loaded = player::load_inputs(command.inputs, options, entries, report);
+    const bool read = player::load_inputs(command.inputs, options, entries, report);
     progress.finish();
     player::add_diagnostics(report, program, messages);
-    if (!loaded) {
+    if (!loaded.found.empty()) {
+        say("the output \"" + *command.output + "\" is read by this export, by way of " + loaded.found +
+            ": nothing was written");
+        return player.finish(usage_error);
+    }
+    if (!read) {
         say("nothing was written: an input could not be read");
         return player.finish(failed);
     }
@@ -210,6 +224,8 @@ int export_playlist(const command_line& command) {
     dialog.output = command.output;
     dialog.may_prompt = may_prompt;
     dialog.inputs = &command.inputs;
+    dialog.loaded = &loaded;
+    dialog.entries = &entries;
     if (command.output && *command.output == "-") use_binary_standard_output();
 
     execute_output_command(player.services(), *chosen);

@@ -11,6 +11,8 @@
 #include "player/components/component_folder.h"
 #include "player/components/trusted_location.h"
 #include "player/files/file_identity.h"
+#include "player/files/location.h"
+#include "player/files/path_status.h"
 #include "player/services/local_file_system.h"
 #include "player/services/terminal_dialog.h"
 #include "utf8api/utf8api.h"
@@ -101,6 +103,18 @@ int32_t answer_dialog(void* context, const char* filter, const char* title, stri
                 say("the output \"" + path + "\" is the input \"" + *input + "\": nothing was written");
                 state.refused_input = true;
                 return 0;
+            }
+            if (state.loaded && state.entries) {
+                const std::string target = player::canonical_local_path(path);
+                const auto way = target.empty() ? std::nullopt
+                                                : player::find_loaded_file(player::examine_path(target), *state.loaded,
+                                                                           *state.entries);
+                if (way) {
+                    say("the output \"" + path + "\" is read by this export, by way of " + *way +
+                        ": nothing was written");
+                    state.refused_input = true;
+                    return 0;
+                }
             }
         }
         state.answered = true;

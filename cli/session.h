@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "player/components/component_loader.h"
+#include "player/inputs/load_inputs.h"
 #include "player/services/player_host.h"
 
 namespace vantory::cli {
@@ -25,6 +26,10 @@ struct dialog_state {
     bool may_prompt = false;
     // The inputs, so that a name typed at the prompt that is one of them is refused.
     const std::vector<std::string>* inputs = nullptr;
+    // What the load read, so that a name typed at the prompt that is one of those files is
+    // refused too.
+    const player::output_guard* loaded = nullptr;
+    const player::compact_playlist* entries = nullptr;
     bool answered = false;
     bool refused_input = false;  // the name typed at the prompt was one of the inputs
     std::string answer;

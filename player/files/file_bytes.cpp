@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -34,6 +36,18 @@ constexpr std::uintptr_t release_step = std::uintptr_t(4) << 20;
 #endif
 
 const char* const too_large = "not read: larger than 1 GiB, the most a playlist may hold";
+
+// The first bytes looked at before the rest is read: enough to tell text from binary data.
+constexpr std::size_t probe_bytes = 65536;
+
+// Answers the count of NUL bytes in `start` when they make it binary data rather than text (a
+// stray NUL in a text is replaced where it stands); 0 otherwise. UTF-16 text, which begins
+// with its byte-order mark, is made of NUL bytes in good part.
+std::size_t binary_nul_count(std::string_view start) {
+    if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") return 0;
+    const std::size_t nul = std::size_t(std::count(start.begin(), start.end(), '\0'));
+    return nul * 8 > start.size() ? nul : 0;
+}
 
 // Reads up to `size` bytes from `descriptor` into `into`; answers the count, 0 at the end, or
 // below 0 with errno set.
@@ -69,14 +83,26 @@ bool file_bytes::read_to_end(int descriptor, std::string& problem) {
             problem = "not read: out of memory";
             return false;
         }
-        const long long got = read_some(descriptor, storage_.get() + size_, capacity_ - size_);
-        if (got == 0) break;
+        // The first bytes alone come first, so that binary data is refused before the rest.
+        const std::size_t room = capacity_ - size_;
+        const long long got = read_some(descriptor, storage_.get() + size_,
+                                        size_ < probe_bytes ? std::min(room, probe_bytes - size_) : room);
         if (got < 0) {
             if (errno == EINTR) continue;
             problem = "read error: " + std::generic_category().message(errno);
             return false;
         }
+        const bool probed = size_ >= probe_bytes;
         size_ += std::size_t(got);
+        if (!probed && (size_ >= probe_bytes || got == 0)) {
+            const std::string_view start(storage_.get(), std::min(size_, probe_bytes));
+            if (const std::size_t nul = binary_nul_count(start)) {
+                problem = "not read: binary data, not a playlist's text (" + std::to_string(nul) + " of its first " +
+                          std::to_string(start.size()) + " bytes are NUL)";
+                return false;
+            }
+        }
+        if (got == 0) break;
         if (size_ > max_playlist_bytes) {
             problem = too_large;
             return false;

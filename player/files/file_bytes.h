@@ -19,8 +19,10 @@ public:
     ~file_bytes();
 
     // Reads all of the file `path` (UTF-8); pipes and devices are read to their end.
-    // Answers false, with `problem` set ("cannot open: <reason>", "read error: <reason>" or
-    // one about the size limit), when it cannot. Call once.
+    // Answers false, with `problem` set ("cannot open: <reason>", "read error: <reason>", one
+    // about the size limit, or one about binary data), when it cannot. Bytes that begin with
+    // more than one NUL in eight (and no UTF-16 byte-order mark) are binary data, refused once
+    // the first 64 KiB are read. Call once.
     bool load(const std::string& path, std::string& problem);
     // Reads all of standard input, as bytes; answers as load() does. Call once.
     bool load_standard_input(std::string& problem);

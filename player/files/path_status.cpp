@@ -75,6 +75,7 @@ path_status examine_path(const std::string& path) {
     } else {
         answer.kind = path_kind::other;
         answer.description = kind_of(status.st_mode);
+        answer.fifo = S_ISFIFO(status.st_mode);
     }
     return answer;
 }

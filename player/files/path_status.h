@@ -19,6 +19,7 @@ struct path_status {
     // For `other`: what it is ("a character device", "a FIFO", ...); for `unknown`: the
     // system's reason ("Permission denied").
     std::string description;
+    bool fifo = false;  // an `other` that is a FIFO (a named or an unnamed pipe)
     // Equal for two names of one file or folder while it exists. On Windows the device is 0
     // and `canonical` tells them apart.
     std::uint64_t device = 0;

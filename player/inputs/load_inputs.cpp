@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <new>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -47,6 +49,50 @@ std::string lower_suffix(std::string_view path) {
 }
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Tells whether local files are the file an export is to replace, asking the system as little
+// as it may: once a folder is found missing, the files below it are not looked at one by one
+// (playlists name many files of few folders).
+class output_check {
+public:
+    explicit output_check(const output_guard* guard)
+        : guard_(guard && guard->target.kind == path_kind::regular ? guard : nullptr) {}
+
+    bool active() const { return guard_ != nullptr; }
+
+    // Answers whether `status`, what the local path `resolved` names, is the output.
+    bool is_output(const std::string& resolved, const path_status& status) {
+        if (!guard_) return false;
+        if (status.kind == path_kind::regular) return status.same_file(guard_->target);
+        if (status.kind == path_kind::missing) note_missing(resolved);
+        return false;
+    }
+    // The same, looking at the path first where it must.
+    bool is_output(const std::string& resolved) {
+        if (!guard_ || below_missing_folder(resolved)) return false;
+        return is_output(resolved, examine_path(resolved));
+    }
+
+private:
+    bool below_missing_folder(const std::string& resolved) const {
+        return !missing_folder_.empty() && resolved.compare(0, missing_folder_.size(), missing_folder_) == 0;
+    }
+    // `resolved` is missing: so may be its folder, once per folder asked.
+    void note_missing(const std::string& resolved) {
+        const std::size_t separator = resolved.rfind('/');
+        if (separator == std::string::npos || separator == 0) return;
+        const std::string_view folder(resolved.data(), separator + 1);
+        if (folder == checked_folder_) return;
+        checked_folder_.assign(folder);
+        if (examine_path(std::string(folder.substr(0, separator))).kind == path_kind::missing) {
+            missing_folder_ = checked_folder_;
+        }
+    }
+
+    const output_guard* guard_;
+    std::string missing_folder_;  // a folder known to be missing, ending in '/'
+    std::string checked_folder_;  // the last folder asked about
+};
 
 // Where an entry whose file is looked at after reading came from.
 enum class origin : std::uint8_t { command_line, folder, playlist };
@@ -102,38 +148,45 @@ audio_entry_wants wants_of_audio_entry(const load_options& options, const playli
 class loader_part final : public entry_part {
 public:
     loader_part(compact_playlist& playlist, const load_options& options, const playlist_reader& reader)
-        : kept_(playlist), options_(options), reader_(reader) {}
+        : kept_(playlist), options_(options), reader_(reader), output_(options.output) {}
 
     void add(playlist_entry&& entry, std::size_t line) override {
         const std::string& resolved = entry.resolved;
         const bool local = is_local_path(resolved);
         if (local && (find_playlist_reader(resolved) || !has_audio_suffix(resolved))) {
-            items_.push_back({false, false, held_.size(), line});
+            items_.push_back({false, false, false, held_.size(), line});
             held_.push_back(std::move(entry));
             return;
         }
-        items_.push_back({true, local && wants_of_audio_entry(options_, reader_).pending, kept_.size(), line});
+        // Looked at here, on the part's own thread, when no input may be the output.
+        const bool output = local && output_.is_output(resolved);
+        if (output && output_location_.empty()) output_location_ = entry.location;
+        items_.push_back({true, local && wants_of_audio_entry(options_, reader_).pending, output, kept_.size(), line});
         kept_.append(entry);
     }
     void clear() override {
         items_.clear();
         held_.clear();
         kept_.clear();
+        output_location_.clear();
     }
 
     struct item {
         bool kept;     // made into kept_; otherwise held in held_
         bool pending;  // a kept local audio file, to be looked at after reading
+        bool output;   // a kept local file that is the export's output
         std::size_t index;
         std::size_t line;
     };
     std::vector<item> items_;
     std::vector<playlist_entry> held_;
     compact_playlist::part kept_;
+    std::string output_location_;  // the location of the first item that is the output
 
 private:
     const load_options& options_;
     const playlist_reader& reader_;
+    output_check output_;
 };
 
 // Appends entries straight to the playlist, expands the playlists and folders that playlists
@@ -141,18 +194,42 @@ private:
 class input_loader final : private entry_sink {
 public:
     input_loader(const load_options& options, compact_playlist& playlist, diagnostics& report)
-        : options_(options), top_report_(report), report_(&report), playlist_(playlist) {}
+        : options_(options), guard_(options.output), output_(options.output), top_report_(report), report_(&report),
+          playlist_(playlist) {}
 
+    // Adds the entries of the input `name`; answers false, after recording an error, when it
+    // cannot be read, has more than `max_entries`, or memory runs out reading it (then it adds
+    // nothing); false too when the output is found among what it reads or names.
     bool add_input(const std::string& name) {
         const std::size_t first = playlist_.size();
+        const std::size_t first_pending = pending_.size();
         ++inputs_added_;
         container_ = container::none;
-        const bool read = add_one_input(name);
+        input_first_ = first;
+        over_limit_ = false;
+        bool read = false;
+        try {
+            read = add_one_input(name);
+        } catch (const std::bad_alloc&) {
+            const std::size_t reached = playlist_.size() - first + 1;
+            drop_input(first, first_pending);
+            top_report_.add({diagnostic::kind::error, "out of memory while reading " + in_quotes(name) + " (entry " +
+                                                          std::to_string(reached) + ")"});
+            return false;
+        }
+        if (over_limit_) {
+            drop_input(first, first_pending);
+            top_report_.error(name, "not read: with what it includes it has more than " +
+                                        std::to_string(options_.max_entries) + " entries, the most one input may add");
+            return false;
+        }
         if (read && container_ != container::none) {
             containers_.push_back({&names_.emplace_back(name), container_ == container::folder, first, playlist_.size()});
         }
-        return read;
+        return read && !output_found();
     }
+
+    bool output_found() const { return guard_ && !guard_->found.empty(); }
 
     // Names, once all is read, each folder and playlist of the command line that gave no
     // entry, and counts by kind the files the folder scans passed over.
@@ -243,6 +320,16 @@ public:
     }
 
 private:
+    // Forgets what the input being read added, and where the reading was.
+    void drop_input(std::size_t first_entry, std::size_t first_pending) {
+        playlist_.truncate(first_entry);
+        pending_.resize(first_pending);
+        open_.clear();
+        reading_ = nullptr;
+        reader_ = nullptr;
+        report_ = &top_report_;
+    }
+
     bool add_one_input(const std::string& name) {
         if (name.empty()) {
             top_report_.error("(empty input)", "an input must name a file or folder");
@@ -265,12 +352,18 @@ private:
             break;
         }
         if (const playlist_reader* reader = find_playlist_reader(path)) {
+            // A FIFO is read as `cat` reads it; a device never ends, or is no playlist.
+            if (status.kind == path_kind::other && !status.fifo) {
+                top_report_.error(name, "not read: not a regular file (" + status.description + ")");
+                return false;
+            }
             file_bytes file;
             std::string problem;
             if (!file.load(path, problem)) {
                 top_report_.error(name, problem);
                 return false;
             }
+            if (guard_) guard_->playlists_read.emplace_back(status, name);
             open_.push_back({status, name});
             const bool read = read_playlist(*reader, names_.emplace_back(name), path, file, top_report_);
             open_.pop_back();
@@ -280,8 +373,32 @@ private:
         return add_audio_file(name, path, status);
     }
 
-    // Makes room for `count` more entries.
-    void make_room(std::size_t count) { playlist_.reserve(playlist_.size() + count); }
+    // Makes room for `count` more entries (as many as an input may have at most). The room
+    // grows by half at least, so that many nested playlists, each asking for a little more,
+    // cost time in proportion to their entries.
+    void make_room(std::size_t count) {
+        const std::size_t wanted = playlist_.size() + std::min(count, options_.max_entries);
+        if (wanted <= playlist_.capacity()) return;
+        playlist_.reserve(std::max(wanted, playlist_.capacity() + playlist_.capacity() / 2));
+    }
+
+    // Answers whether the load goes on: no input is the output, and the input being read has
+    // room for one more entry (otherwise it is over the limit).
+    bool may_add_one() {
+        if (over_limit_ || output_found()) return false;
+        if (playlist_.size() - input_first_ < options_.max_entries) return true;
+        over_limit_ = true;
+        return false;
+    }
+
+    // The way to what is read now: the playlists being read, outermost first, then `more`.
+    std::string chain_to(std::initializer_list<std::string_view> more) const {
+        std::string chain;
+        for (const open_playlist& outer : open_) chain.append(outer.name).append(" -> ");
+        for (const std::string_view part : more) chain.append(part).append(" -> ");
+        chain.resize(chain.size() - 4);
+        return chain;
+    }
 
     void add_audio_entry(std::string location, std::string resolved, origin from) {
         pending_.push_back({playlist_.size(), from, !options_.no_tags});
@@ -363,9 +480,14 @@ private:
         make_room(listing.taken.size());
         for (const std::string& relative : listing.taken) {
             if (is_cue_sheet(relative)) continue;
+            if (!may_add_one()) return;
             std::string file = full_path(relative);
             const auto sheet = claimed.find(file);
             if (sheet == claimed.end()) {
+                if (output_.is_output(file)) {
+                    guard_->found = chain_to({location, shown_folder + relative});
+                    return;
+                }
                 add_audio_entry(shown_folder + relative, std::move(file), origin::folder);
             } else if (!sheets[sheet->second].added) {
                 add_sheet(sheets, sheet->second, claimed);
@@ -387,6 +509,10 @@ private:
             folder_sheet sheet;
             sheet.name = shown_folder + relative;
             const std::string path = full_path(relative);
+            if (output_.is_output(path)) {
+                guard_->found = chain_to({shown_folder, sheet.name});
+                return;
+            }
             file_bytes file;
             std::string problem;
             if (!file.load(path, problem)) {
@@ -474,6 +600,7 @@ private:
     void expect(std::size_t count) override { make_room(count); }
 
     void add(playlist_entry&& entry, std::size_t line) override {
+        if (!may_add_one()) return;
         const std::string& resolved = entry.resolved;
         if (!is_local_path(resolved)) {
             playlist_.append(entry);
@@ -484,10 +611,15 @@ private:
             return;
         }
         // Only a local path with an audio file's suffix can have tags; whether the file exists
-        // is asked later, when every input is read.
+        // is asked later, when every input is read (unless the output must be looked for).
         const bool audio = has_audio_suffix(resolved);
-        if (!audio && examine_path(resolved).kind == path_kind::folder) {
+        const path_status status = !audio ? examine_path(resolved) : path_status();
+        if (!audio && status.kind == path_kind::folder) {
             expand_folder(entry, line);
+            return;
+        }
+        if (!audio ? output_.is_output(resolved, status) : output_.is_output(resolved)) {
+            guard_->found = chain_to({entry.location});
             return;
         }
         const audio_entry_wants wants = wants_of_audio_entry(options_, *reader_);
@@ -503,6 +635,11 @@ private:
     void add_from_part(entry_part& part, std::size_t index) override {
         auto& from = static_cast<loader_part&>(part);
         const loader_part::item& item = from.items_[index];
+        if (!may_add_one()) return;
+        if (item.output) {
+            guard_->found = chain_to({from.output_location_});
+            return;
+        }
         if (!item.kept) {
             add(std::move(from.held_[item.index]), item.line);
             return;
@@ -544,6 +681,19 @@ private:
             report_->warning(*reading_, line,
                              skipped + (status.kind == path_kind::missing ? "not found" : status.description));
             return;
+        }
+        // Inside a playlist only regular files are playlists: a device would be read to the
+        // size limit each time it is named.
+        if (status.kind == path_kind::other) {
+            report_->warning(*reading_, line, skipped + "not a regular file (" + status.description + ")");
+            return;
+        }
+        if (guard_) {
+            if (output_.is_output(entry.resolved, status)) {
+                guard_->found = chain_to({entry.resolved});
+                return;
+            }
+            guard_->playlists_read.emplace_back(status, chain_to({entry.resolved}));
         }
         std::string problem;
         if (!may_open(status, entry.resolved, problem)) {
@@ -679,6 +829,8 @@ private:
     }
 
     const load_options& options_;
+    output_guard* const guard_;  // null: no output to look for
+    output_check output_;
     diagnostics& top_report_;
     diagnostics* report_;  // where the playlist being read records what it finds
     compact_playlist& playlist_;
@@ -699,17 +851,43 @@ private:
     bool scan_reported_ = false;
     bool failed_ = false;
     bool read_standard_input_ = false;
+    std::size_t input_first_ = 0;  // the first entry of the input being read
+    bool over_limit_ = false;      // the input being read has more than `max_entries`
 };
 
 }  // namespace
+
+std::optional<std::string> find_loaded_file(const path_status& target, const output_guard& loaded,
+                                            const compact_playlist& playlist) {
+    if (target.kind != path_kind::regular) return std::nullopt;
+    for (const auto& [status, way] : loaded.playlists_read) {
+        if (status.same_file(target)) return way;
+    }
+    for (std::size_t index = 0; index < playlist.size(); ++index) {
+        const std::string resolved = playlist.resolved(index);
+        if (!is_local_path(resolved)) continue;
+        const path_status status = examine_path(resolved);
+        if (status.kind == path_kind::regular && status.same_file(target)) return playlist.location(index);
+    }
+    return std::nullopt;
+}
 
 bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
                  compact_playlist& playlist, diagnostics& report) {
     input_loader loader(options, playlist, report);
     bool all_read = true;
-    for (const std::string& input : inputs) all_read = loader.add_input(input) && all_read;
+    for (const std::string& input : inputs) {
+        all_read = loader.add_input(input) && all_read;
+        if (loader.output_found()) return false;
+    }
     loader.finish_scanning();
-    const bool finished = loader.finish();
+    bool finished = false;
+    try {
+        finished = loader.finish();
+    } catch (const std::bad_alloc&) {
+        report.add({diagnostic::kind::error, "out of memory while reading the audio files' tags"});
+        return false;
+    }
     loader.report_what_gave_nothing();
     return finished && all_read;
 }

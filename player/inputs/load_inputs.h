@@ -22,6 +22,11 @@
 // its place, recursively. A playlist that includes itself (directly or through others, found by
 // device and inode) or one nested deeper than max_nesting_levels is skipped with a warning
 // that names the chain; a nested playlist that cannot be read costs only its own entries.
+// Only regular files are read as playlists, at any depth; on the command line a FIFO is read
+// too (as `cat` reads it), and `-`. A playlist whose first bytes are binary data is refused
+// before the rest is read (see file_bytes.h).
+// One input may add at most `max_entries` entries (max_input_entries), whatever it includes:
+// past that it is an error, so that a small file of nested includes cannot ask for billions.
 // A local file a playlist names that does not exist is kept, with the playlist's text, and
 // draws one warning with the playlist's file and line.
 //
@@ -33,9 +38,12 @@
 // become spaces.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "player/files/path_status.h"
 #include "player/playlist/compact_playlist.h"
 #include "player/playlist/diagnostics.h"
 
@@ -46,6 +54,21 @@ struct playlist_reader;
 // The most playlists and folders nested in one another: the command line's playlist is the
 // first level.
 inline constexpr std::size_t max_nesting_levels = 16;
+
+// The most entries one input (with all it includes) may add to the playlist.
+inline constexpr std::size_t max_input_entries = 10'000'000;
+
+// The file an export is to replace, so that no input is lost to it. A file the load reads or
+// names that is this one (by device and inode: under another name, through a link or a hard
+// link) ends the load there, with nothing more read, and `found` tells the way to it:
+// "outer.m3u -> /music/inner.m3u8", "music/ -> music/1.flac".
+// Every playlist read is recorded in `playlists_read` with the way to it, for a target that
+// is known only later (a name typed at the save prompt); see find_loaded_file.
+struct output_guard {
+    path_status target;  // the file to keep; no comparison is made unless it is a regular file
+    std::string found;   // empty while no input is the target
+    std::vector<std::pair<path_status, std::string>> playlists_read;
+};
 
 struct load_progress {
     enum class stage {
@@ -78,6 +101,10 @@ struct load_options {
     bool cue_sheets = true;
     // Each file a folder scan passes over for want of a reader is named, besides their count.
     bool verbose = false;
+    // When set, the inputs are checked against the file the export will write (see above).
+    output_guard* output = nullptr;
+    // The most entries one input may add (tests make it small).
+    std::size_t max_entries = max_input_entries;
 };
 
 // How messages name standard input.
@@ -86,8 +113,16 @@ inline constexpr const char* standard_input_name = "(standard input)";
 // Appends to `playlist`, in order, the entries of every input by the rules above. Skipped or
 // odd entries draw warnings; an input that cannot be read at all draws an error naming it and
 // adds nothing. Answers false when any input had an error; the other inputs' entries are
-// appended all the same. Progress is called on the calling thread.
+// appended all the same. Answers false at once, with `options.output->found` set, when an
+// input is the output. Progress is called on the calling thread. Running out of memory is an
+// error naming the input and the entry it was at.
 bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
                  compact_playlist& playlist, diagnostics& report);
+
+// Answers the way to `target` (an existing regular file) among what a load read: one of the
+// playlists `loaded` recorded, or a local file an entry of `playlist` names; no value when it
+// is none of them. Looks at every local entry's file.
+std::optional<std::string> find_loaded_file(const path_status& target, const output_guard& loaded,
+                                            const compact_playlist& playlist);
 
 }  // namespace vantory::player

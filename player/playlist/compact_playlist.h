@@ -38,6 +38,8 @@ public:
     bool empty() const { return records_.empty(); }
     // Makes room for `count` entries in all.
     void reserve(std::size_t count) { records_.reserve(count); }
+    // The entries there is room for without moving them.
+    std::size_t capacity() const { return records_.capacity(); }
     // Appends a copy of `entry`. Throws std::bad_alloc when memory runs out (as a vector does).
     void append(const playlist_entry& entry);
     // Appends `count` entries without location, fields or length.

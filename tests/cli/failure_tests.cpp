@@ -274,6 +274,54 @@ TEST_F(vantory_failures, a_stylesheet_that_cannot_be_written_fails_and_leaves_no
     }
 }
 
+// A file that the export reads or names without it being an input itself: a folder's file, a
+// nested playlist, an entry of one, under any name. It is refused as a named input is, with the
+// way to it, and nothing is written.
+TEST_F(vantory_failures, an_output_read_through_a_folder_or_a_nested_playlist_is_refused) {
+    fs::create_directory(folder / "music");
+    write_file(folder / "music" / "1.flac", "audio one");
+    write_file(folder / "music" / "2.flac", "audio two");
+    write_file(folder / "inner.m3u8", "music/1.flac\n");
+    write_file(folder / "outer.m3u", "inner.m3u8\nmusic/2.flac\n");
+    // Long enough to be read in parts, on threads of their own.
+    write_file(folder / "long.m3u", long_playlist(30000) + "music/2.flac\n");
+    fs::create_symlink("music/1.flac", folder / "link.flac");
+    fs::create_hard_link(folder / "music" / "2.flac", folder / "hard.flac");
+    const std::string inner = (folder / "inner.m3u8").string();
+    const struct {
+        const char* output;
+        std::vector<std::string> inputs;
+        std::string way;
+    } rows[] = {
+        {"music/1.flac", {"music/"}, "music/ -> music/1.flac"},
+        {"inner.m3u8", {"outer.m3u"}, "outer.m3u -> " + inner},
+        {"music/2.flac", {"outer.m3u"}, "outer.m3u -> music/2.flac"},
+        {"link.flac", {"outer.m3u"}, "outer.m3u -> " + inner + " -> music/1.flac"},
+        {"hard.flac", {"long.m3u"}, "long.m3u -> music/2.flac"},
+        {"hard.flac", {"music"}, "music -> music/2.flac"},
+    };
+    for (const auto& row : rows) {
+        const std::string what = std::string(row.output) + " from " + row.inputs.back();
+        const std::string before = read_file(folder / row.output);
+        std::vector<std::string> arguments{"export", "-q", "--jobs", "4", "--format", "html", "-o", row.output};
+        arguments.insert(arguments.end(), row.inputs.begin(), row.inputs.end());
+        const run_result result = run(arguments);
+        EXPECT_EQ(result.status, 2) << what << ": " << result.err;
+        EXPECT_EQ(result.err, "vantory: the output \"" + std::string(row.output) + "\" is read by this export, by way of " +
+                                  row.way + ": nothing was written\n")
+            << what;
+        EXPECT_EQ(read_file(folder / row.output), before) << what;
+    }
+    // An earlier page that is no input is replaced as ever.
+    write_file(folder / "page.html", "earlier page");
+    const run_result other = run({"export", "-q", "--format", "html", "-o", "page.html", "outer.m3u", "long.m3u"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(read_file(folder / "page.html"), "earlier page");
+    expect_nothing_changed("output read through an input",
+                           {"ambrel.css", "hard.flac", "inner.m3u8", "link.flac", "long.m3u", "music", "outer.m3u",
+                            "page.html"});
+}
+
 #ifdef VANTORY_TEST_PLUGIN
 TEST_F(vantory_failures, a_plugin_named_twice_is_loaded_once_with_a_warning) {
     fs::create_symlink(VANTORY_TEST_PLUGIN, folder / "plugin-link.so");

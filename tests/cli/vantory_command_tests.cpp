@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "player/tags/audio_tags.h"
@@ -605,6 +606,24 @@ TEST_F(vantory_command, the_save_prompt) {
     EXPECT_NE(input.out.find("the output \"list.m3u8\" is the input \"list.m3u8\": nothing was written"),
               std::string::npos) << input.out;
     EXPECT_EQ(read_file(folder / "list.m3u8"), playlist);
+
+    // So is a playlist that an input includes, and a file that one names.
+    write_file(folder / "outer.m3u", "list.m3u8\n");
+    write_file(folder / "named.txt", "kept");
+    write_file(folder / "names.m3u", "named.txt\n");
+    for (const auto& [typed, inputs, way] :
+         {std::tuple<std::string, std::string, std::string>{"list.m3u8", "outer.m3u", "outer.m3u -> " +
+                                                                                      (folder / "list.m3u8").string()},
+          {"named.txt", "names.m3u", "named.txt"}}) {
+        const run_result nested = run_on_terminal({"export", "-f", "0", inputs}, typed + "\ny\n");
+        EXPECT_EQ(nested.status, 1) << nested.out;
+        EXPECT_NE(nested.out.find("the output \"" + typed + "\" is read by this export, by way of " + way +
+                                  ": nothing was written"),
+                  std::string::npos)
+            << nested.out;
+    }
+    EXPECT_EQ(read_file(folder / "list.m3u8"), playlist);
+    EXPECT_EQ(read_file(folder / "named.txt"), "kept");
 }
 
 TEST_F(vantory_command, an_unreadable_audio_file_fails_and_an_empty_playlist_exports) {

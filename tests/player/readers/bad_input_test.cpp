@@ -174,18 +174,61 @@ TEST(bad_input, endless_and_huge_inputs_are_refused_without_reading_them) {
         huge.seekp(std::streamoff(max_playlist_bytes));
         huge.put('\n');  // one byte past the limit, the rest a hole that takes no room
     }
-    const std::string list = folder.write("list.m3u", "zero.flac\n");
-    const testing::load_result result =
-        testing::load({folder / "zero.flac", folder / "huge.m3u", list, folder / "music"});
+    // A playlist that is a device is never read, at any depth: it would be read to the limit
+    // each time it is named.
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.m3u");
+    {
+        // Binary data is refused from its first bytes, not read to its end.
+        std::ofstream nul(folder / "nul.m3u", std::ios::binary);
+        nul.seekp(std::streamoff(64) << 20);
+        nul.put('\n');
+    }
+    const std::string list = folder.write("list.m3u", "zero.flac\nzero.m3u\nzero.m3u\nnul.m3u\n");
+    const testing::load_result result = testing::load(
+        {folder / "zero.flac", folder / "huge.m3u", list, folder / "music", folder / "zero.m3u", folder / "nul.m3u"});
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(testing::dump(result, folder.path()), R"(#1 zero.flac
   resolved $DIR/zero.flac
 error $DIR/zero.flac: not a regular file (a character device)
 error $DIR/huge.m3u: not read: larger than 1 GiB, the most a playlist may hold
+warning $DIR/list.m3u:2: playlist "zero.m3u" skipped: not a regular file (a character device)
+warning $DIR/list.m3u:3: playlist "zero.m3u" skipped: not a regular file (a character device)
+warning $DIR/list.m3u:4: playlist "nul.m3u" skipped: not read: binary data, not a playlist's text (65536 of its first 65536 bytes are NUL)
 warning $DIR/music/zero.flac: skipped: not a regular file (a character device)
+error $DIR/zero.m3u: not read: not a regular file (a character device)
+error $DIR/nul.m3u: not read: binary data, not a playlist's text (65536 of its first 65536 bytes are NUL)
 warning $DIR/list.m3u:1: tags of "zero.flac" not read: not a regular file (a character device)
 warning $DIR/music: the folder gave no entry: it holds no audio file that could be read
 )");
+}
+
+// Nested includes fan out: each level names the next ten times. One input may add so many
+// entries and no more; past them it adds nothing and says why, and the next input is read.
+TEST(bad_input, an_input_that_expands_past_the_entry_limit_is_refused) {
+    temp_folder folder;
+    for (int level = 0; level < 3; ++level) {
+        std::string text;
+        for (int include = 0; include < 10; ++include) {
+            text += level < 2 ? "level" + std::to_string(level + 1) + ".m3u\n"
+                              : "http://host/" + std::to_string(include) + "\n";
+        }
+        folder.write("level" + std::to_string(level) + ".m3u", text);
+    }
+    const std::string after = folder.write("after.m3u", "http://host/after\n");
+    for (const std::size_t limit : {std::size_t(999), std::size_t(1000)}) {
+        load_options options;
+        options.max_entries = limit;
+        const testing::load_result result = testing::load({folder.path() + "/level0.m3u", after}, options);
+        EXPECT_EQ(result.ok, limit == 1000) << limit;
+        ASSERT_EQ(result.entries.size(), limit == 1000 ? 1001u : 1u) << limit;
+        EXPECT_EQ(result.entries.back().location, "http://host/after") << limit;
+        if (limit == 999) {
+            ASSERT_EQ(result.report.items().size(), 1u);
+            EXPECT_EQ(result.report.items()[0].text,
+                      folder.path() + "/level0.m3u: not read: with what it includes it has more than 999 entries, the "
+                                      "most one input may add");
+        }
+    }
 }
 
 }  // namespace
