@@ -1,27 +1,25 @@
 #!/usr/bin/env python3
-"""Times the whole `vantory export` command and prints each goal as a ratio measured in this run.
+"""Times the whole `vantory export` command and prints every goal as a ratio measured in this run,
+the goal beside it.
 
-Rows (the goal beside each):
-  - Plain Text export of 10^6 entries (M3U8 with #EXTINF, default display format) against
-    `vantory_export_reference`, a minimal one-thread program writing the same bytes
-  - the same at 10^5 against `column -t -s TAB -R 2` aligning the already formatted lines
-  - HTML export of 10^6 entries against the same minimal program
-  - peak memory of the Plain Text export of 10^6 entries
-  - the time per entry at 10^6 against that at 10^4, for both formats
-  - for comparison, no goal: the same 10^6 Plain Text export without -q, each missing file
-    warned about (standard error goes to /dev/null)
-  - a folder of 10,000 tagged FLAC files, all cores against one (`taskset -c 0`), warm cache
-  - the same cold: before every run, each file's cached pages are dropped with
-    posix_fadvise(POSIX_FADV_DONTNEED) (only the benchmark's own files; nothing system-wide)
+The yardstick is `vantory_export_floor` (bench/export_floor.cpp): one thread that maps the
+playlist, passes over it twice (the widths or the statistics, then the bytes), writes through one
+1 MiB buffer and, as the command does, syncs the new file and renames it over the target. Its
+output and the command's are compared byte for byte before any time counts. Rows:
 
-The playlists name local files that do not exist, in 100 folders. Every export runs with
---no-tags and all but the comparison row's with -q: such a run neither looks at those files nor
-keeps a warning for each, and the reference program does not look at them either. The outputs of the reference program and
-of the command are compared byte for byte, and so are the folder exports on all cores and on
-one; a difference stops the run.
+  - Plain Text, 10^6 stream entries, the default run (warnings on) / the floor
+  - HTML, the same / the floor
+  - Plain Text, 10^5 / `column -t -s TAB -R 2` aligning the already formatted lines
+  - Plain Text, 10^6, on 2 cores (`taskset -c 0,1`) / the floor on one
+  - 10^6 entries naming missing files, each warned about (standard error to a file) / the same
+    with -q: time, and peak memory
+  - a folder of 10,000 tagged FLAC files, warm cache, every thread / --jobs 1, and / --jobs 4:
+    the worst of five paired runs, since the goal holds for every run
+  - that folder on one thread / metaflac reading the same tags and stream information
+  - peak memory at 10^7 entries, Plain Text and HTML / the floor's peak
 
 Usage: bench/vantory_export_benchmark.py [BIN]   (BIN: the folder with `vantory` and
-       `vantory_export_reference`; default build/bench/bin)
+       `vantory_export_floor`; default build/bench/bin)
 """
 import os
 import shutil
@@ -34,42 +32,37 @@ import time
 FOLDER_FILES = 10_000
 
 
-def make_playlist(path, count):
+def make_playlist(path, count, streams):
+    """An M3U8 playlist of `count` entries with #EXTINF lines: stream URLs, or local files in
+    100 folders beside it that do not exist."""
     with open(path, "w", encoding="utf-8") as out:
         out.write("#EXTM3U\n")
         for i in range(count):
             seconds = 60 + (i * 37) % 540
             out.write(f"#EXTINF:{seconds},Artist {i % 997} - Title number {i} & more <live>\n")
-            out.write(f"music/{i % 100}/track {i}.flac\n")
+            out.write(f"http://radio{i % 100}.example/stream/{i}\n" if streams else f"music/{i % 100}/track {i}.flac\n")
 
 
-def run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE):
-    """Answers (seconds, peak resident kilobytes) of one run of `command`. Its standard error is
-    read only once it has ended: a command that writes much there needs stderr=DEVNULL."""
+def run(command, stderr=subprocess.DEVNULL):
+    """Answers (seconds, peak resident kilobytes) of one run of `command`."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=stdout, stderr=stderr)
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
     _, status, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
-        told = process.stderr.read().decode(errors="replace") if process.stderr else ""
-        sys.exit(f"failed: {' '.join(command)}: {told}")
+        sys.exit(f"failed: {' '.join(command)}")
     return elapsed, usage.ru_maxrss
 
 
-def best_of(runs, command, before=None):
-    """The shortest time and the highest peak memory of `runs` runs; `before()` precedes each."""
-    results = []
-    for _ in range(runs):
-        if before:
-            before()
-        results.append(run(command))
+def best_of(runs, command, stderr=subprocess.DEVNULL):
+    """The shortest time and the highest peak memory of `runs` runs."""
+    results = [run(command, stderr) for _ in range(runs)]
     return min(r[0] for r in results), max(r[1] for r in results)
 
 
 def same_bytes(first, second, what):
-    with open(first, "rb") as a, open(second, "rb") as b:
-        if a.read() != b.read():
-            sys.exit(f"{what}: the outputs differ ({first}, {second})")
+    if subprocess.run(["cmp", "-s", first, second]).returncode != 0:
+        sys.exit(f"{what}: the outputs differ ({first}, {second})")
 
 
 def flac_with_tags(template, tags):
@@ -118,97 +111,118 @@ def make_tagged_folder(folder, count):
     return paths
 
 
-def drop_cached_pages(paths):
-    for path in paths:
-        descriptor = os.open(path, os.O_RDONLY)
-        try:
-            os.posix_fadvise(descriptor, 0, 0, os.POSIX_FADV_DONTNEED)
-        finally:
-            os.close(descriptor)
-
-
 def print_row(what, ratio, goal, detail):
-    verdict = "ok" if goal is None or ratio <= goal else "MISSED"
-    shown_goal = "-" if goal is None else f"<= {goal:g}"
-    print(f"{what:<60}{ratio:>9.3f}  {shown_goal:<9}{verdict:<8}{detail}")
+    verdict = "ok" if ratio <= goal else "MISSED"
+    print(f"{what:<74}{ratio:>8.3f}  {'<= ' + format(goal, 'g'):<8}{verdict:<8}{detail}", flush=True)
 
 
 def main():
     bin_folder = sys.argv[1] if len(sys.argv) > 1 else "build/bench/bin"
     vantory = os.path.join(bin_folder, "vantory")
-    reference = os.path.join(bin_folder, "vantory_export_reference")
+    floor = os.path.join(bin_folder, "vantory_export_floor")
     cores = len(os.sched_getaffinity(0))
     work = tempfile.mkdtemp(prefix="vantory-bench-")
     try:
-        lists = {}
-        for size in (10**4, 10**5, 10**6):
-            lists[size] = os.path.join(work, f"list-{size}.m3u8")
-            make_playlist(lists[size], size)
+        streams = {size: os.path.join(work, f"streams-{size}.m3u8") for size in (10**5, 10**6)}
+        for size, path in streams.items():
+            make_playlist(path, size, streams=True)
+        ours = {"text": os.path.join(work, "ours.txt"), "html": os.path.join(work, "ours.html")}
+        theirs = {"text": os.path.join(work, "floor.txt"), "html": os.path.join(work, "floor.html")}
+        names = {"text": "Plain Text", "html": "HTML"}
 
-        def export(name, size, output, runs):
-            return best_of(runs, [vantory, "export", "-q", "--format", name, "--no-tags", "-o", output, lists[size]])
+        def export(kind, playlist, *options, prefix=()):
+            return [*prefix, vantory, "export", *options, "--format", names[kind], "-o", ours[kind], playlist]
 
-        print(f"{'workload':<60}{'ratio':>9}  {'goal':<9}{'verdict':<8}measured")
-        rows = {}
-        for name, kind, goal in (("Plain Text", "text", 2.5), ("HTML", "html", 3.0)):
-            ours = os.path.join(work, f"out.{kind}")
-            theirs = os.path.join(work, f"reference.{kind}")
-            seconds, peak = export(name, 10**6, ours, 3)
-            reference_seconds, _ = best_of(3, [reference, kind, lists[10**6], theirs])
-            same_bytes(ours, theirs, f"{name} export of 10^6 entries and the reference program")
-            rows[name] = (seconds, peak)
-            print_row(f"{name} export, 10^6 entries / reference program", seconds / reference_seconds, goal,
-                      f"{seconds:.3f} s / {reference_seconds:.3f} s")
-            if name == "Plain Text":
-                small, _ = export(name, 10**5, ours, 5)
-                # The same 10^5 lines, formatted with a tab by the display format, aligned by column.
-                lines = os.path.join(work, "lines.txt")
-                with open(lines, "wb") as out:
-                    subprocess.run([vantory, "export", "-q", "--format", "Plain Text", "--no-tags", "-o", "-",
-                                    "--display-format", "[%artist% - ]%title%$tab()$tab()[%_length%]", lists[10**5]],
-                                   stdout=out, check=True)
-                with open(lines, "rb") as raw:
-                    formatted = raw.read().replace(b"\r\n", b"\n")
-                with open(lines, "wb") as out:
-                    for line in formatted.splitlines():
-                        head, _, tail = line.rpartition(b" ")
-                        out.write(head.rstrip(b" ") + b"\t" + tail + b"\n")
-                column_seconds = []
-                for _ in range(3):
-                    with open(lines, "rb") as source:
-                        start = time.perf_counter()
-                        subprocess.run(["column", "-t", "-s", "\t", "-R", "2"], stdin=source,
-                                       stdout=subprocess.DEVNULL, check=True)
-                        column_seconds.append(time.perf_counter() - start)
-                print_row("Plain Text export, 10^5 entries / column -t -s TAB -R 2", small / min(column_seconds), 0.12,
-                          f"{small:.3f} s / {min(column_seconds):.3f} s")
-                print_row("peak memory, Plain Text export of 10^6 entries (MiB)", peak / 1024, 160, "")
-        for name in ("Plain Text", "HTML"):
-            small, _ = export(name, 10**4, os.path.join(work, "small.out"), 5)
-            print_row(f"{name}: time per entry at 10^6 / at 10^4", (rows[name][0] / 10**6) / (small / 10**4), 1.3,
-                      f"{rows[name][0] * 1e6 / 10**6:.2f} us / {small * 1e6 / 10**4:.2f} us")
+        print(f"{'row':<74}{'ratio':>8}  {'goal':<8}{'verdict':<8}measured ({cores} cores)", flush=True)
+        floor_text = None
+        for kind, goal in (("text", 1.5), ("html", 1.8)):
+            seconds, _ = best_of(3, export(kind, streams[10**6]))
+            floor_seconds, _ = best_of(3, [floor, kind, streams[10**6], theirs[kind]])
+            same_bytes(ours[kind], theirs[kind], f"{names[kind]} export of 10^6 entries and the floor")
+            if kind == "text":
+                floor_text = floor_seconds
+            print_row(f"{names[kind]}, 10^6 stream entries, default run / floor", seconds / floor_seconds, goal,
+                      f"{seconds:.3f} s / {floor_seconds:.3f} s")
 
-        ours = os.path.join(work, "warned.txt")
-        seconds, peak = run([vantory, "export", "--format", "Plain Text", "--no-tags", "-o", ours, lists[10**6]],
-                            stderr=subprocess.DEVNULL)
-        print_row("Plain Text, 10^6, each missing file warned: peak memory (MiB)", peak / 1024, None,
-                  f"{seconds:.3f} s")
+        small, _ = best_of(5, export("text", streams[10**5]))
+        # The same 10^5 lines, formatted by the display format, made into "name TAB length" lines
+        # for column to align.
+        lines = os.path.join(work, "lines.txt")
+        formatted = subprocess.run([vantory, "export", "-q", "--format", "Plain Text", "-o", "-", "--display-format",
+                                    "[%artist% - ]%title%$tab()$tab()[%_length%]", streams[10**5]],
+                                   stdout=subprocess.PIPE, check=True).stdout
+        with open(lines, "wb") as out:
+            for line in formatted.replace(b"\r\n", b"\n").splitlines():
+                head, _, tail = line.rpartition(b" ")
+                out.write(head.rstrip(b" ") + b"\t" + tail + b"\n")
+        column_seconds = []
+        for _ in range(3):
+            with open(lines, "rb") as source:
+                start = time.perf_counter()
+                subprocess.run(["column", "-t", "-s", "\t", "-R", "2"], stdin=source, stdout=subprocess.DEVNULL,
+                               check=True)
+                column_seconds.append(time.perf_counter() - start)
+        print_row("Plain Text, 10^5 / column -t -s TAB -R 2 on the formatted lines", small / min(column_seconds),
+                  0.12, f"{small:.3f} s / {min(column_seconds):.3f} s")
+
+        if cores >= 2:
+            two, _ = best_of(3, export("text", streams[10**6], prefix=("taskset", "-c", "0,1")))
+            one_floor, _ = best_of(3, ["taskset", "-c", "0", floor, "text", streams[10**6], theirs["text"]])
+            print_row("Plain Text, 10^6 on 2 cores / floor on one", two / one_floor, 2.5,
+                      f"{two:.3f} s / {one_floor:.3f} s")
+
+        missing = os.path.join(work, "missing-1000000.m3u8")
+        make_playlist(missing, 10**6, streams=False)
+        warnings = os.path.join(work, "warnings.txt")
+        with open(warnings, "wb") as said:
+            warned, warned_peak = best_of(3, export("text", missing), stderr=said)
+        quiet, quiet_peak = best_of(3, export("text", missing, "-q"))
+        print_row("10^6 missing files, warnings to a file / -q: time", warned / quiet, 1.3,
+                  f"{warned:.3f} s / {quiet:.3f} s")
+        print_row("10^6 missing files, warnings to a file / -q: peak memory", warned_peak / quiet_peak, 1.1,
+                  f"{warned_peak / 1024:.0f} MiB / {quiet_peak / 1024:.0f} MiB")
 
         folder = os.path.join(work, "tagged")
         paths = make_tagged_folder(folder, FOLDER_FILES)
-        all_out = os.path.join(work, "folder-all.txt")
-        one_out = os.path.join(work, "folder-one.txt")
-        scan = [vantory, "export", "-q", "--format", "Plain Text", "-o", all_out, folder]
-        one_core = ["taskset", "-c", "0", vantory, "export", "-q", "--format", "Plain Text", "-o", one_out, folder]
-        goal = 0.3 if cores >= 8 else 0.6 if cores >= 2 else None
-        cold_goal = 0.4 if cores >= 8 else None
-        for label, before, row_goal in (("warm cache", None, goal),
-                                        ("cold, pages dropped per file", lambda: drop_cached_pages(paths), cold_goal)):
-            all_seconds, _ = best_of(3, scan, before)
-            one_seconds, _ = best_of(3, one_core, before)
-            same_bytes(all_out, one_out, f"the folder export on {cores} cores and on one")
-            print_row(f"folder of {FOLDER_FILES} tagged files, {label}: {cores} cores / 1",
-                      all_seconds / one_seconds, row_goal, f"{all_seconds:.3f} s / {one_seconds:.3f} s")
+        all_threads = export("text", folder)
+        run(all_threads)  # warm: every file read once
+        reference_out = os.path.join(work, "folder-one.txt")
+        for jobs, goal in (("1", 0.15), ("4", 1.05)):
+            ratios = []
+            for _ in range(5):
+                seconds, _ = run(all_threads)
+                shutil.copyfile(ours["text"], reference_out)
+                fewer, _ = run(export("text", folder, "--jobs", jobs))
+                same_bytes(ours["text"], reference_out, f"the folder export on every thread and on {jobs}")
+                ratios.append((seconds / fewer, seconds, fewer))
+            worst = max(ratios)
+            print_row(f"folder of {FOLDER_FILES} tagged FLACs, warm, every thread / --jobs {jobs} (worst of 5)",
+                      worst[0], goal, f"{worst[1]:.3f} s / {worst[2]:.3f} s")
+        one_thread, _ = best_of(3, export("text", folder, "--jobs", "1"))
+        metaflac_seconds = []
+        for _ in range(3):
+            start = time.perf_counter()
+            for at in range(0, len(paths), 1000):
+                subprocess.run(["metaflac", "--show-sample-rate", "--show-total-samples", "--export-tags-to=-",
+                                *paths[at:at + 1000]], stdout=subprocess.DEVNULL, check=True)
+            metaflac_seconds.append(time.perf_counter() - start)
+        print_row("the folder on one thread / metaflac reading the same tags", one_thread / min(metaflac_seconds), 2.0,
+                  f"{one_thread:.3f} s / {min(metaflac_seconds):.3f} s")
+        shutil.rmtree(folder)
+        for path in streams.values():
+            os.remove(path)
+        os.remove(missing)
+
+        large = os.path.join(work, "streams-10000000.m3u8")
+        make_playlist(large, 10**7, streams=True)
+        for kind, goal in (("text", 1.2), ("html", 1.5)):
+            _, peak = run(export(kind, large))
+            _, floor_peak = run([floor, kind, large, theirs[kind]])
+            same_bytes(ours[kind], theirs[kind], f"{names[kind]} export of 10^7 entries and the floor")
+            print_row(f"peak memory, {names[kind]} at 10^7 entries / the floor's", peak / floor_peak, goal,
+                      f"{peak / 1024:.0f} MiB / {floor_peak / 1024:.0f} MiB")
+            os.remove(ours[kind])
+            os.remove(theirs[kind])
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

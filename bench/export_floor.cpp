@@ -1,19 +1,25 @@
-// The yardstick of the export benchmark: a minimal one-thread program that writes the bytes
-// `vantory export --no-tags` writes for the benchmark's M3U8 playlists, in the Plain Text format
-// (default display format) or the HTML format. One read of the whole file, one compact record
-// per entry (offsets into the bytes read), the output gathered in one buffer written a
-// megabyte at a time. It knows only what the benchmark's playlists hold (`#EXTINF:<seconds>,<artist> -
+// The floor of the export benchmark: the least a program must do to write the bytes
+// `vantory export` writes for the benchmark's M3U8 playlists, in the Plain Text format (default
+// display format) or the HTML format, as a file that replaces its target only when complete.
+// One thread; the playlist mapped, not copied; two passes over it (the widths or the
+// statistics, then the bytes) with no record kept per entry; the output gathered in one 1 MiB
+// buffer; then, as the command does, the new file synced, renamed over the target, and its
+// folder synced. It knows only what the benchmark's playlists hold (`#EXTINF:<seconds>,<artist> -
 // <title>` and a location per entry); anything else it reads as the command does in the simple
 // cases and does not try harder.
 //
-// Usage: vantory_export_reference text|html PLAYLIST OUTPUT
+// Usage: vantory_export_floor text|html PLAYLIST OUTPUT
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "kit/numbers.h"
 
@@ -29,7 +35,7 @@ struct record {
 // Gathers the output and writes it a megabyte at a time.
 class output_buffer {
 public:
-    explicit output_buffer(std::FILE* file) : file_(file), bytes_(new char[capacity]) {}
+    explicit output_buffer(int descriptor) : descriptor_(descriptor), bytes_(new char[capacity]) {}
     void append(std::string_view text) {
         while (text.size() > capacity - used_) {
             const std::size_t part = capacity - used_;
@@ -51,14 +57,18 @@ public:
     }
     // Answers false when the file did not take every byte.
     bool flush() {
-        ok_ = ok_ && std::fwrite(bytes_.get(), 1, used_, file_) == used_;
+        for (std::size_t written = 0; ok_ && written < used_;) {
+            const ssize_t taken = ::write(descriptor_, bytes_.get() + written, used_ - written);
+            ok_ = taken > 0;
+            written += ok_ ? std::size_t(taken) : 0;
+        }
         used_ = 0;
         return ok_;
     }
 
 private:
     static constexpr std::size_t capacity = std::size_t(1) << 20;
-    std::FILE* file_;
+    int descriptor_;
     std::unique_ptr<char[]> bytes_;
     std::size_t used_ = 0;
     bool ok_ = true;
@@ -78,9 +88,9 @@ void place(std::string_view all, std::string_view part, uint32_t& start, uint32_
     length = uint32_t(part.size());
 }
 
-std::vector<record> read_records(std::string_view all) {
-    std::vector<record> records;
-    records.reserve(all.size() / 64);
+// Calls `visit(entry)` for each entry of the playlist `all`, in order.
+template <typename visitor>
+void for_each_entry(std::string_view all, visitor&& visit) {
     record pending{};
     pending.seconds = -1;
     for (std::size_t start = 0; start < all.size();) {
@@ -93,7 +103,7 @@ std::vector<record> read_records(std::string_view all) {
         if (line.empty()) continue;
         if (line.front() != '#') {
             place(all, line, pending.location_start, pending.location_length);
-            records.push_back(pending);
+            visit(pending);
             pending = record{};
             pending.seconds = -1;
         } else if (line.substr(0, 8) == "#EXTINF:") {
@@ -115,8 +125,17 @@ std::vector<record> read_records(std::string_view all) {
             }
         }
     }
-    return records;
 }
+
+// Counts what it is given, as an output would take it: the visible width of the text.
+struct width_counter {
+    int32_t width = 0;
+    void append(std::string_view text) {
+        for (const char c : text) push_back(c);
+    }
+    void append(const char* text, std::size_t length) { append(std::string_view(text, length)); }
+    void push_back(char c) { width += (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+};
 
 // The display text of an entry: "[artist - ]title", the file name standing in for the title.
 template <typename output>
@@ -162,31 +181,28 @@ void append_length(output& out, int64_t seconds) {
     append_two_digits(out, seconds % 60);
 }
 
-int32_t utf8_width(std::string_view text, std::size_t from) {
-    int32_t width = 0;
-    for (std::size_t at = from; at < text.size(); ++at) width += (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-    return width;
+// The width of an entry's line before its padding: the name, then its length.
+int32_t line_width(std::string_view all, const record& entry) {
+    width_counter counter;
+    append_name(counter, all, entry, false);
+    if (entry.seconds > 0) append_length(counter, entry.seconds);
+    return counter.width;
 }
 
-// Plain Text: "name", padding to the widest line, " length", CR LF.
-void write_text(output_buffer& out, std::string_view all, const std::vector<record>& records) {
-    std::vector<int32_t> widths(records.size());
+// Plain Text: "name", padding to the widest line, " length", CR LF. The first pass finds the
+// widest line, the second writes every line.
+void write_text(output_buffer& out, std::string_view all) {
     int32_t widest = 0;
-    std::string line;
-    for (std::size_t index = 0; index < records.size(); ++index) {
-        line.clear();
-        append_name(line, all, records[index], false);
-        line.push_back('\t');
-        if (records[index].seconds > 0) append_length(line, records[index].seconds);
-        widths[index] = utf8_width(line, 0);
-        if (widths[index] > widest) widest = widths[index];
-    }
-    for (std::size_t index = 0; index < records.size(); ++index) {
-        append_name(out, all, records[index], false);
-        out.append(std::size_t(widest - widths[index]) + 1, ' ');
-        if (records[index].seconds > 0) append_length(out, records[index].seconds);
+    for_each_entry(all, [&](const record& entry) {
+        const int32_t width = line_width(all, entry);
+        if (width > widest) widest = width;
+    });
+    for_each_entry(all, [&](const record& entry) {
+        append_name(out, all, entry, false);
+        out.append(std::size_t(widest - line_width(all, entry)) + 1, ' ');
+        if (entry.seconds > 0) append_length(out, entry.seconds);
         out.append("\r\n");
-    }
+    });
 }
 
 template <typename output>
@@ -209,17 +225,18 @@ void append_seconds(output& out, double seconds) {
 }
 
 // HTML: the page head with the statistics, one escaped line per entry, the page tail.
-void write_html(output_buffer& out, std::string_view all, const std::vector<record>& records) {
+void write_html(output_buffer& out, std::string_view all) {
     double total = 0;
     int64_t unknown = 0;
-    for (const record& entry : records) {
+    int64_t count = 0;
+    for_each_entry(all, [&](const record& entry) {
+        ++count;
         if (entry.seconds > 0) {
             total += entry.seconds;
         } else {
             ++unknown;
         }
-    }
-    const int64_t count = int64_t(records.size());
+    });
     out.append(
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
         "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n<html>\r\n<head>\r\n"
@@ -255,63 +272,73 @@ void write_html(output_buffer& out, std::string_view all, const std::vector<reco
     char total_digits[24];
     const int number_width = vantory::write_decimal(count, total_digits);
     std::string name;
-    for (std::size_t index = 0; index < records.size(); ++index) {
+    int64_t number = 0;
+    for_each_entry(all, [&](const record& entry) {
         char digits[24];
-        const int length = vantory::write_decimal(int64_t(index) + 1, digits);
+        const int length = vantory::write_decimal(++number, digits);
         out.append(std::size_t(number_width - length), '0');
         out.append(digits, std::size_t(length));
         out.append(". ");
         name.clear();
-        append_name(name, all, records[index], true);
+        append_name(name, all, entry, true);
         append_escaped(out, name);
-        if (records[index].seconds > 0) {
+        if (entry.seconds > 0) {
             out.append(" (");
-            append_length(out, records[index].seconds);
+            append_length(out, entry.seconds);
             out.push_back(')');
         }
         out.append("<br />\r\n");
-    }
+    });
     out.append("</div>\r\n<div class=\"hr\"></div>\r\n</body>\r\n</html>");
+}
+
+// The folder of `path`, for the new file beside it and the sync after the rename.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+int fail(const char* what) {
+    std::perror(what);
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4 || (std::strcmp(argv[1], "text") != 0 && std::strcmp(argv[1], "html") != 0)) {
-        std::fprintf(stderr, "usage: vantory_export_reference text|html PLAYLIST OUTPUT\n");
+        std::fprintf(stderr, "usage: vantory_export_floor text|html PLAYLIST OUTPUT\n");
         return 2;
     }
-    std::FILE* input = std::fopen(argv[2], "rb");
-    if (!input) {
-        std::perror(argv[2]);
-        return 1;
+    const int input = ::open(argv[2], O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (input < 0 || ::fstat(input, &status) != 0) return fail(argv[2]);
+    const std::size_t size = std::size_t(status.st_size);
+    void* mapped = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, input, 0);
+    if (mapped == MAP_FAILED) return fail(argv[2]);
+    if (mapped) ::madvise(mapped, size, MADV_SEQUENTIAL);
+    ::close(input);
+    const std::string_view all(static_cast<const char*>(mapped), size);
+
+    const std::string target = argv[3];
+    const std::string folder = folder_of(target);
+    const std::string temporary = folder + "/.floor-" + std::to_string(::getpid()) + ".tmp";
+    const int output = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (output < 0) return fail(temporary.c_str());
+    {
+        output_buffer out(output);
+        if (argv[1][0] == 't') {
+            write_text(out, all);
+        } else {
+            write_html(out, all);
+        }
+        if (!out.flush()) return fail(target.c_str());
     }
-    std::fseek(input, 0, SEEK_END);
-    const std::size_t size = std::size_t(std::ftell(input));
-    std::fseek(input, 0, SEEK_SET);
-    const std::unique_ptr<char[]> bytes(new char[size]);  // not cleared: the read fills it
-    const bool read = std::fread(bytes.get(), 1, size, input) == size;
-    std::fclose(input);
-    if (!read) {
-        std::perror(argv[2]);
-        return 1;
+    if (::fsync(output) != 0 || ::close(output) != 0 || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        return fail(target.c_str());
     }
-    const std::string_view all(bytes.get(), size);
-    const std::vector<record> records = read_records(all);
-    std::FILE* output = std::fopen(argv[3], "wb");
-    if (!output) {
-        std::perror(argv[3]);
-        return 1;
-    }
-    output_buffer out(output);
-    if (argv[1][0] == 't') {
-        write_text(out, all, records);
-    } else {
-        write_html(out, all, records);
-    }
-    if (!out.flush() || std::fclose(output) != 0) {
-        std::perror(argv[3]);
-        return 1;
-    }
+    const int folder_descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_descriptor < 0 || ::fsync(folder_descriptor) != 0) return fail(folder.c_str());
+    ::close(folder_descriptor);
     return 0;
 }
