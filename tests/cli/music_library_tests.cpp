@@ -21,18 +21,20 @@ struct tagged_file {
 //   Alpha/Spring/1.flac, 2.flac  ALBUM Spring, DATE 2001 and 2001-05-14, no album artist
 //   Alpha/Winter/1.flac          ALBUM Winter, DATE 2001-03-01: between Spring's two dates
 //   Bach/Air.flac                COMPOSER alone
+//   Epsilon/Gig.mp3              album artist in ID3v2's TPE2, another ARTIST
 //   Compilation/1-10.flac ...    ALBUMARTIST Various Artists, two discs
 //   Live/Live.flac, Live.cue     a one-file album: three tracks in the sheet
 //   Live/Other.cue               names Live.flac too: the first sheet has it
-//   Ólafur & Co/Ró.flac, Zé Carioca/Samba.flac
+//   Ólafur & Co/Ró.flac          ALBUM ARTIST (the tag name with a space), another ARTIST
+//   Zé Carioca/Samba.flac
 //   extras/                      .aac x3, .mka, .webm, notes.txt, cover.jpg: nothing read;
 //                                broken.flac, broken.mp3: not audio
 //   empty/, lists-only/x.m3u8    folders that give no entry
 class music_library : public vantory_command {
 protected:
     void SetUp() override {
-        if (std::system("command -v sox > /dev/null && command -v metaflac > /dev/null") != 0) {
-            GTEST_SKIP() << "sox and metaflac (packages sox, flac) make the fixture";
+        if (std::system("command -v sox > /dev/null && command -v metaflac > /dev/null && command -v lame > /dev/null") != 0) {
+            GTEST_SKIP() << "sox, metaflac and lame (packages sox, flac, lame) make the fixture";
         }
         const std::vector<tagged_file> files = {
             {"Alpha/Spring/1.flac", "1", {"ARTIST=Alpha", "ALBUM=Spring", "DATE=2001", "TRACKNUMBER=1", "TITLE=Thaw"}},
@@ -52,7 +54,8 @@ protected:
               "TRACKNUMBER=2", "TITLE=Second"}},
             {"Live/Live.flac", "6", {"ARTIST=Gamma", "ALBUM=Live Album", "TITLE=Whole"}},
             {"\xC3\x93lafur & Co/R\xC3\xB3.flac", "1",
-             {"ARTIST=\xC3\x93lafur & Co", "ALBUM=R\xC3\xB3", "DATE=1999", "TRACKNUMBER=1", "TITLE=R\xC3\xB3"}},
+             {"ALBUM ARTIST=\xC3\x93lafur & Co", "ARTIST=\xC3\x93li", "ALBUM=R\xC3\xB3", "DATE=1999", "TRACKNUMBER=1",
+              "TITLE=R\xC3\xB3"}},
             {"Z\xC3\xA9 Carioca/Samba.flac", "1",
              {"ARTIST=Z\xC3\xA9 Carioca", "ALBUM=Samba", "DATE=1998", "TRACKNUMBER=1", "TITLE=Samba"}},
         };
@@ -65,6 +68,13 @@ protected:
             command += " " + quoted(path.string());
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         }
+        // An MP3 whose album artist is its ID3v2 TPE2 frame.
+        fs::create_directories(folder / "lib/Epsilon");
+        const std::string mp3 = "sox -n -r 8000 -c 1 " + quoted((folder / "gig.wav").string()) +
+                                " trim 0 1.5 && lame --quiet --tt Gig --ta Someone --tl Gig --ty 2003 --tn 1 --tv TPE2=Epsilon " +
+                                quoted((folder / "gig.wav").string()) + " " + quoted((folder / "lib/Epsilon/Gig.mp3").string()) +
+                                " && rm " + quoted((folder / "gig.wav").string());
+        ASSERT_EQ(std::system(mp3.c_str()), 0) << mp3;
         write_file(folder / "lib/Live/Live.cue",
                    "PERFORMER \"Gamma\"\nTITLE \"Live Album\"\nREM DATE 2010\nFILE \"Live.flac\" WAVE\n"
                    "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
@@ -112,6 +122,7 @@ TEST_F(music_library, the_recipe_lists_each_album_together_in_order) {
                                         "Alpha | Spring | ?.2 Bloom",
                                         "Alpha | Winter | ?.1 Frost",
                                         "Bach | Suites | ?.3 Air",
+                                        "Epsilon | Gig | ?.1 Gig",
                                         "Gamma | Live Album | ?.1 Opening",
                                         "Gamma | Live Album | ?.2 Middle",
                                         "Gamma | Live Album | ?.3 Encore",
@@ -127,7 +138,7 @@ TEST_F(music_library, the_recipe_lists_each_album_together_in_order) {
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_EQ(lines_of(scan.out), (std::vector<std::string>{
                                       "1 Thaw 0:01", "2 Bloom 0:01", "1 Frost 0:01", "Air Air 0:01",
-                                      "1-02 Second 0:01", "1-10 Tenth 0:01", "2-01 Late 0:01",
+                                      "1-02 Second 0:01", "1-10 Tenth 0:01", "2-01 Late 0:01", "Gig Gig 0:01",
                                       "Live Opening 0:02", "Live Middle 0:02", "Live Encore 0:02",
                                       "R\xC3\xB3 R\xC3\xB3 0:01", "Samba Samba 0:01",
                                   }));
