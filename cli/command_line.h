@@ -36,6 +36,7 @@ struct command_line {
     bool no_tags = false;                       // --no-tags
     bool no_cue = false;                        // --no-cue: CUE sheets in folders are not read
     bool verbose = false;                       // --verbose: each file a folder scan skips is named
+    std::optional<bool> relative_paths;         // --relative-paths (true), --absolute-paths (false)
     std::optional<std::size_t> jobs;            // --jobs N (at least 1); none: every core
     stylesheet_choice stylesheet = stylesheet_choice::when_linked;
     std::optional<std::string> input_format;    // --input-format NAME, for "-" as an input

@@ -54,6 +54,14 @@ const std::vector<option_item> export_items{
      "vantory export --verbose -o list.txt ~/Music",
      "Without it one warning counts them by kind: \"skipped 5 files: .aac 3, .mka 1, .webm 1 (no reader for "
      "them; --verbose names each)\"."},
+    {"--absolute-paths", "",
+     "write every local file of a converted playlist (M3U8, PLS, XSPF) by its absolute path",
+     "vantory export --absolute-paths -o list.m3u8 music/",
+     "URLs are written as they are. See *CONVERTED PLAYLISTS*."},
+    {"--relative-paths", "",
+     "write the files at or below the folder of -o relative to it and the others absolute (the default)",
+     "vantory export -o music/list.xspf music/",
+     "With *-o -* there is no folder, and every path is absolute. See *CONVERTED PLAYLISTS*."},
     {"--jobs", "N",
      "read audio files and large playlists, and format long ones, on up to N threads (default: every core this "
      "process may use; the output is the same)",

@@ -7,6 +7,7 @@
 #include "cli/platform.h"
 #include "export/output_format.h"
 #include "export/run_export.h"
+#include "host/interfaces/configuration_records.h"
 #include "host/interfaces/main_menu_commands.h"
 #include "player/components/component_folder.h"
 #include "player/components/trusted_location.h"
@@ -20,6 +21,20 @@
 namespace vantory::cli {
 
 namespace {
+
+// The configuration record of the converters' location style, as components read it.
+std::vector<uint8_t> location_style_records(bool relative) {
+    class blob_writer final : public config_writer {
+    public:
+        void write(const void* data, uint32_t length) override {
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            blob.insert(blob.end(), bytes, bytes + length);
+        }
+        std::vector<uint8_t> blob;
+    } out;
+    write_configuration_record(out, "location_style", relative ? "relative" : "absolute", 8);
+    return std::move(out.blob);
+}
 
 bool file_exists(const std::string& utf8_path) {
     std::error_code error;
@@ -159,6 +174,7 @@ session::~session() {
 bool session::load_components(const command_line& command) {
     const std::optional<std::vector<library_to_load>> libraries = components_to_load(command);
     if (!libraries) return false;
+    if (command.relative_paths) loader_->set_configuration(location_style_records(*command.relative_paths));
     for (const auto& [library, folder] : *libraries) {
         const player::load_result loaded = loader_->load(library, folder);
         if (!loaded) {

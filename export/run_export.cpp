@@ -4,6 +4,7 @@
 
 #include "export/find_output_format.h"
 #include "export/output_buffer.h"
+#include "export/output_destination.h"
 #include "export/line_text.h"
 #include "export/output_format.h"
 #include "host/interfaces/host_access.h"
@@ -93,7 +94,8 @@ void run_export(int32_t n, output_line_list& lines) {
 
         // Short of memory, the dialog may have lost the answer, or the file may have been
         // opened under a cut name: that file is abandoned and the run ends as for a failed open.
-        service_holder<file_object> file(answered ? open_for_writing(path.get_text()) : nullptr);
+        growable_string opened_as;
+        service_holder<file_object> file(answered ? open_for_writing(path.get_text(), &opened_as) : nullptr);
         if (file && short_of_memory_since(before_open)) {
             file->dispose();
             file.reset();
@@ -102,6 +104,11 @@ void run_export(int32_t n, output_line_list& lines) {
             report_write_error(path.get_text());
             return;
         }
+
+        // A format that writes locations learns where the file is, to write them from there.
+        service_holder<output_destination> destination(
+            static_cast<output_destination*>(format->query(output_destination::id)));
+        if (destination) destination->set_destination(opened_as.get_text());
 
         playlist_service* playlist = get_playlist_service();
         const int32_t count = playlist ? playlist->get_count() : 0;

@@ -3,15 +3,17 @@
 #include <cmath>
 
 #include "export/line_text.h"
+#include "export/playlist_location.h"
 #include "kit/utf8.h"
 
 namespace vantory::extras {
 
 // The player keeps control characters out of tag values, not out of file names: a separator
-// in a location or file name becomes a space here, as `split_entry_fields` makes every other
-// control byte, so that it cannot end its field early.
+// in a file name becomes a space here, as `split_entry_fields` makes every other control byte,
+// so that it cannot end its field early. The location is escaped instead, to be kept whole.
 const char* const entry_fields_spec =
-    "[$replace($if2(%_location%,%_path%),$char(31),' ')]$char(31)[%artist%]$char(31)[%title%]$char(31)"
+    "[" VANTORY_LOCATION_FIELD_SPEC "]$char(31)"
+    "[%artist%]$char(31)[%title%]$char(31)"
     "[%album%]$char(31)[%tracknumber%]$char(31)[%discnumber%]$char(31)"
     "[$if2(%_length_seconds_fp%,%_length_seconds%)]$char(31)[$replace(%_filename%,$char(31),' ')]";
 
@@ -68,6 +70,7 @@ bool append_plain(const char* text, int32_t length, growable_string& out) {
 
 bool split_entry_fields(const string_buffer& line, entry_fields& out) {
     out.storage_.clear();
+    out.location_.clear();
     // The fields' offsets first: the storage may move while it grows.
     int32_t starts[entry_field_count] = {};
     int32_t lengths[entry_field_count] = {};
@@ -81,9 +84,17 @@ bool split_entry_fields(const string_buffer& line, entry_fields& out) {
         if (from <= line_length) {
             int32_t to = line.find_byte(field_separator, from);
             if (to < 0) to = line_length;
-            // Bounded by the field, so that a colour span cannot run into the next one.
-            const text_bytes visible = visible_bytes(text + from, to - from, scratch);
-            if (!visible.text || !append_plain(visible.text, visible.length, out.storage_)) return false;
+            if (field == int32_t(entry_field::location)) {
+                // Escaped, it holds no colour-code mark: its bytes come back whole.
+                if (!decode_location_field(text + from, to - from, out.location_) ||
+                    !append_plain(out.location_.get_text(), out.location_.get_length(), out.storage_)) {
+                    return false;
+                }
+            } else {
+                // Bounded by the field, so that a colour span cannot run into the next one.
+                const text_bytes visible = visible_bytes(text + from, to - from, scratch);
+                if (!visible.text || !append_plain(visible.text, visible.length, out.storage_)) return false;
+            }
             from = to + 1;
         }
         lengths[field] = out.storage_.get_length() - starts[field];

@@ -9,7 +9,7 @@
 // field values, so in a formatted line the byte 0x1F only ever ends a field.
 //
 // `format_line` splits the line back with `split_entry_fields`, which also makes each field
-// plain text: colour-code spans removed (the built-in formats' rule, `visible_bytes`), any
+// plain text (the location is kept as its own bytes too, see `location_bytes`): colour-code spans removed (the built-in formats' rule, `visible_bytes`), any
 // other control byte turned into a space, and a sequence that is not valid UTF-8 (or is U+FFFE
 // or U+FFFF, which XML refuses) replaced by U+FFFD. An empty field is an absent one.
 //
@@ -23,7 +23,7 @@
 namespace vantory::extras {
 
 enum class entry_field : int32_t {
-    location,      // the absolute, clean local path, or the URL as it is
+    location,      // the absolute, clean local path, or the URL, as plain text (see `location_bytes`)
     artist,
     title,
     album,
@@ -35,8 +35,8 @@ enum class entry_field : int32_t {
 constexpr int32_t entry_field_count = 8;
 
 // The title-format spec of the fields above. It prefers the player's millisecond length
-// (`%_length_seconds_fp%`) and its resolved location (`%_location%`), and falls back to the
-// whole seconds and the location as written on a host without them.
+// (`%_length_seconds_fp%`), and falls back to the whole seconds on a host without it. The
+// location is `location_field_spec`'s, which keeps every byte of it.
 extern const char* const entry_fields_spec;
 
 struct field_text {
@@ -50,9 +50,13 @@ public:
     const field_text& operator[](entry_field field) const { return fields_[int32_t(field)]; }
     // The length in seconds, or NaN when the line holds none above 0.
     double seconds() const;
+    // The location's own bytes, whatever they are (export/playlist_location.h), for formats
+    // that write locations; the `location` field is their plain text, for formats that show it.
+    field_text location_bytes() const { return {location_.get_text(), location_.get_length()}; }
 
 private:
     friend bool split_entry_fields(const string_buffer& line, entry_fields& out);
+    growable_string location_;
     growable_string storage_;  // every field, each followed by a NUL
     field_text fields_[entry_field_count] = {};
 };

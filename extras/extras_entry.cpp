@@ -1,8 +1,11 @@
 // The extras component's static objects, its registration table and its entry export: its
 // version record, its formats, and a client that answers them and keeps its module's file
 // name.
+#include <cstring>
+
 #include "extras/extras_format.h"
 #include "host/component_version.h"
+#include "host/interfaces/configuration_records.h"
 #include "host/interfaces/entry_export.h"
 #include "host/interfaces/service_factory.h"
 #include "host/interfaces/version_record.h"
@@ -10,6 +13,32 @@
 namespace vantory::extras {
 
 namespace {
+
+bool relative_paths = true;
+
+}  // namespace
+
+bool writes_relative_paths() { return relative_paths; }
+void set_writes_relative_paths(bool relative) { relative_paths = relative; }
+
+namespace {
+
+// The one configuration variable: how locations are written, "relative" (paths at or below the
+// output's folder relative to it) or "absolute". A record with another value changes nothing.
+constexpr char location_style_name[] = "location_style";
+
+void read_location_style(const void* data, uint32_t size) {
+    configuration_reader reader(data, size);
+    configuration_record record;
+    while (reader.next(record)) {
+        const auto is = [](const char* text, uint32_t length, const void* bytes, uint32_t byte_count) {
+            return length == byte_count && std::memcmp(text, bytes, byte_count) == 0;
+        };
+        if (!is(record.name, record.name_length, location_style_name, sizeof location_style_name - 1)) continue;
+        if (is("relative", 8, record.data, record.data_size)) set_writes_relative_paths(true);
+        if (is("absolute", 8, record.data, record.data_size)) set_writes_relative_paths(false);
+    }
+}
 
 growable_string& module_file_name() {
     static growable_string name;
@@ -35,8 +64,11 @@ public:
 
     int32_t get_client_version() override { return client_version; }
     service_factory* get_factory_list() override { return factories_.head(); }
-    void write_configuration(config_writer&) override {}
-    void read_configuration(const void*, uint32_t) override {}
+    void write_configuration(config_writer& out) override {
+        const char* style = writes_relative_paths() ? "relative" : "absolute";
+        write_configuration_record(out, location_style_name, style, 8);
+    }
+    void read_configuration(const void* data, uint32_t size) override { read_location_style(data, size); }
     void notify() override {}
     void set_module_path(const char*, const char* file_name) override {
         module_file_name().set(file_name ? file_name : "", -1);

@@ -1,23 +1,48 @@
 #pragma once
 // What every format of the extras shares: its texts as data, its title-format spec
 // (`entry_fields_spec`, extras/entry_fields.h, in each description), the count of the entries
-// it wrote, and one way of rewriting a line from its fields.
+// it wrote, where its file goes (for the formats that write locations), and one way of
+// rewriting a line from its fields.
 #include <cstdint>
 
 #include "export/described_format.h"
+#include "export/output_destination.h"
+#include "export/playlist_location.h"
 #include "extras/entry_fields.h"
 
 namespace vantory::extras {
 
+// Whether the extras write paths at or below the output's folder relative to it (the
+// component's configuration, see extras/extras_entry.cpp); true unless set otherwise.
+bool writes_relative_paths();
+void set_writes_relative_paths(bool relative);
+
 class extras_format : public described_format {
+public:
+    // Answers the format's `output_destination` view, through which the run says where the
+    // file goes.
+    service_base* query(const class_id& wanted) override {
+        if (!same_class(wanted, output_destination::id)) return nullptr;
+        destination_.add_ref();
+        return &destination_;
+    }
+
 protected:
-    explicit extras_format(const format_description& description) : described_format(description) {}
+    explicit extras_format(const format_description& description) : described_format(description) {
+        locations_.relative = writes_relative_paths();
+    }
     ~extras_format() = default;
 
     // Counts one more entry and answers its number, from 1.
     int64_t number_next_entry() { return ++entries_; }
     // The count of entries numbered so far.
     int64_t entries() const { return entries_; }
+
+    // Appends the entry's location as `form`, from where the file is written.
+    void append_entry_location(const entry_fields& fields, location_form form, string_buffer& out) const {
+        const field_text location = fields.location_bytes();
+        append_location(location.text, location.length, form, locations_, out);
+    }
 
     // Rewrites `line` into the text `write(fields, out)` appends to an empty `out`. When the
     // line cannot be split for want of memory it is left as it was.
@@ -31,7 +56,22 @@ protected:
     }
 
 private:
+    // The view shares the format's reference count: it lives inside the format.
+    class destination_view final : public output_destination {
+    public:
+        explicit destination_view(extras_format& owner) : owner_(owner) {}
+        int32_t release() override { return owner_.release(); }
+        int32_t add_ref() override { return owner_.add_ref(); }
+        service_base* query(const class_id& wanted) override { return owner_.query(wanted); }
+        void set_destination(const char* path) override { owner_.locations_.set_output_path(path); }
+
+    private:
+        extras_format& owner_;
+    };
+
     int64_t entries_ = 0;
+    location_options locations_;
+    destination_view destination_{*this};
 };
 
 // The extras' formats, one per format file, in the menu's order (extras/extras_entry.cpp

@@ -13,7 +13,7 @@ public:
                          "M3U8 Playlist|*.m3u8|M3U Playlist (UTF-8)|*.m3u", entry_fields_spec, "#EXTM3U\n", nullptr}) {}
 
     void format_line(string_buffer& line, int32_t, int32_t) override {
-        rewrite_line(line, [](const entry_fields& fields, growable_string& out) {
+        rewrite_line(line, [this](const entry_fields& fields, growable_string& out) {
             out.append("#EXTINF:");
             out.append_decimal(whole_seconds(fields.seconds()));
             out.append(",");
@@ -26,7 +26,7 @@ public:
             const field_text& shown = title.empty() ? fields[entry_field::file_name] : title;
             out.append(shown.text, shown.length);
             out.append("\n");
-            out.append(fields[entry_field::location].text, fields[entry_field::location].length);
+            append_entry_location(fields, location_form::playlist_line, out);
             out.append("\n");
         });
     }

@@ -21,14 +21,14 @@ public:
     }
     void format_line(string_buffer& line, int32_t, int32_t) override {
         const int64_t number = number_next_entry();
-        rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
+        rewrite_line(line, [this, number](const entry_fields& fields, growable_string& out) {
             const auto key = [&out, number](const char* name) {
                 out.append(name);
                 out.append_decimal(number);
                 out.append("=");
             };
             key("File");
-            out.append(fields[entry_field::location].text, fields[entry_field::location].length);
+            append_entry_location(fields, location_form::playlist_line, out);
             out.append("\n");
             const field_text& artist = fields[entry_field::artist];
             const field_text& title = fields[entry_field::title];

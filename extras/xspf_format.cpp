@@ -1,6 +1,7 @@
-// XSPF version 1: one `track` per entry with its location (a local path as an absolute
-// percent-encoded `file:` URI, a URL as it is), title, creator, album, trackNum and duration
-// (milliseconds), each only when known; XML-escaped, UTF-8, LF line ends.
+// XSPF version 1: one `track` per entry with its location (a local path as a percent-encoded
+// `file:` URI or relative reference, a URL as it is: export/playlist_location.h), title,
+// creator, album, trackNum and duration (milliseconds), each only when known; XML-escaped,
+// UTF-8, LF line ends.
 #include <cmath>
 
 #include "extras/extras_format.h"
@@ -9,50 +10,6 @@
 namespace vantory::extras {
 
 namespace {
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A scheme of two or more characters and a colon, as the player's readers take URLs: "C:" is
-// a drive.
-bool has_url_scheme(const field_text& location) {
-    if (location.length == 0 || !is_ascii_letter(location.text[0])) return false;
-    int32_t at = 1;
-    while (at < location.length && (is_ascii_letter(location.text[at]) || is_ascii_digit(location.text[at]) ||
-                                    location.text[at] == '+' || location.text[at] == '-' || location.text[at] == '.')) {
-        ++at;
-    }
-    return at >= 2 && at < location.length && location.text[at] == ':';
-}
-
-// Appends the path as a `file:` URI: "file://" and the path with every byte outside the
-// unreserved characters, "/" and ":" percent-encoded ("/a b" gives "file:///a%20b", "C:/x"
-// gives "file:///C:/x", "//server/share" gives "file://server/share").
-void append_file_uri(const field_text& path, string_buffer& out) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    if (path.length > 1 && path.text[0] == '/' && path.text[1] == '/') {
-        out.append("file:");
-    } else if (path.length > 0 && path.text[0] == '/') {
-        out.append("file://");
-    } else if (path.length > 1 && path.text[1] == ':') {
-        out.append("file:///");
-    }  // else a relative reference, resolved against the playlist's own place
-    const char* run = path.text;
-    const char* const end = path.text + path.length;
-    for (const char* at = path.text; at < end; ++at) {
-        const char c = *at;
-        if (is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' ||
-            c == ':') {
-            continue;
-        }
-        out.append(run, int32_t(at - run));
-        const auto byte = static_cast<unsigned char>(c);
-        const char encoded[4] = {'%', hex[byte >> 4], hex[byte & 15], '\0'};
-        out.append(encoded, 3);
-        run = at + 1;
-    }
-    out.append(run, int32_t(end - run));
-}
 
 class xspf_format : public extras_format {
 public:
@@ -65,16 +22,11 @@ public:
                          "  </trackList>\n</playlist>\n"}) {}
 
     void format_line(string_buffer& line, int32_t, int32_t) override {
-        rewrite_line(line, [](const entry_fields& fields, growable_string& out) {
+        rewrite_line(line, [this](const entry_fields& fields, growable_string& out) {
             out.append("    <track>\n");
-            const field_text& location = fields[entry_field::location];
-            if (!location.empty()) {
+            if (fields.location_bytes().length > 0) {
                 growable_string uri;
-                if (has_url_scheme(location)) {
-                    uri.set(location.text, location.length);
-                } else {
-                    append_file_uri(location, uri);
-                }
+                append_entry_location(fields, location_form::uri, uri);
                 out.append("      <location>");
                 append_markup_escaped(uri.get_text(), uri.get_length(), out);
                 out.append("</location>\n");

@@ -58,7 +58,7 @@ void show_error(const char* text) {
     if (messages) messages->show(message_service::severity_error, text, component_file_name());
 }
 
-file_object* open_for_writing(const char* path) {
+file_object* open_for_writing(const char* path, string_buffer* opened_as) {
     host_api* host = current_host();
     if (!host) return nullptr;
     growable_string canonical;
@@ -89,6 +89,7 @@ file_object* open_for_writing(const char* path) {
         file->dispose();
         return nullptr;
     }
+    if (opened_as) opened_as->set(canonical.get_text(), canonical.get_length());
     return file.detach();
 }
 

@@ -22,8 +22,9 @@ void release_kept_services();
 
 // Answers a file object open for writing (`file_object::mode_write`) at `path`, or null. Walks
 // every `file_system_service`: the first that canonicalizes the path gives the canonical form,
-// the first that claims it creates and opens the file.
-file_object* open_for_writing(const char* path);
+// the first that claims it creates and opens the file. `opened_as`, when given, receives the
+// path the file was opened under.
+file_object* open_for_writing(const char* path, string_buffer* opened_as = nullptr);
 
 // Shows `text` as an error (`message_service::severity_error`) from the component, through a
 // `message_service` made for this message. Does nothing when the host has no message service.

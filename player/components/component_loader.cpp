@@ -167,7 +167,8 @@ load_result component_loader::load(const std::string& path, const std::string& f
     const module_names names = names_of(path);
     client->set_module_path(names.path.c_str(), names.file_name.c_str());
     static const uint8_t no_configuration[1] = {0};
-    client->read_configuration(no_configuration, 0);
+    client->read_configuration(configuration_.empty() ? no_configuration : configuration_.data(),
+                               uint32_t(configuration_.size()));
 
     component->register_factories(services_, client->get_factory_list());
     components_.push_back(std::move(component));

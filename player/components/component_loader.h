@@ -1,11 +1,14 @@
 #pragma once
 // Loads component libraries the way the host does: open the library, look up its entry
 // export, call it with the player's registry, check the client version, hand over the module
-// path and file name, read the (empty) configuration, and register every factory of its list
+// path and file name, hand it the configuration records (none unless set), and register every
+// factory of its list
 // under its class id, in list order, after the services already registered.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/services/registry.h"
@@ -54,8 +57,14 @@ public:
     // How many components are loaded.
     std::size_t size() const { return components_.size(); }
 
+    // The configuration records every component loaded from now on reads, as the host stores
+    // them (host/interfaces/configuration_records.h); a component skips the records it does
+    // not know. Empty by default.
+    void set_configuration(std::vector<uint8_t> records) { configuration_ = std::move(records); }
+
 private:
     registry& services_;
+    std::vector<uint8_t> configuration_;
     std::vector<std::unique_ptr<loaded_component>> components_;
     std::vector<std::string> loaded_paths_;
     std::vector<std::string> loaded_names_;  // the names in the version records, one per component

@@ -35,7 +35,7 @@ TEST(entry_fields, split_gives_plain_text_per_field) {
         {"/a\x1f" "Art", {"/a", "Art", "", "", "", "", "", ""}},
         {"1\x1f" "2\x1f" "3\x1f" "4\x1f" "5\x1f" "6\x1f" "7\x1f" "8\x1f" "9", {"1", "2", "3", "4", "5", "6", "7", "8"}},
         // Colour spans go, each within its own field: an unclosed one ends at the separator.
-        {"x\x03" "ff0000\x03y\x1f\x03" "abc\x1f" "z", {"xy", "", "z", "", "", "", "", ""}},
+        {"\x1fx\x03" "ff0000\x03y\x1f\x03" "abc\x1f" "z", {"", "xy", "", "z", "", "", "", ""}},
         // Control bytes become spaces; each byte that is not UTF-8, and a surrogate or U+FFFF
         // whole, becomes U+FFFD.
         {"a\tb\rc\nd\x1f\xff\xc3\x28\x1f\xed\xa0\x80!\xef\xbf\xbf\x1f\xc0\xaf",
@@ -44,6 +44,18 @@ TEST(entry_fields, split_gives_plain_text_per_field) {
         {"Æther 東京 🎵\x1f", {"Æther 東京 🎵", "", "", "", "", "", "", ""}},
     };
     for (const auto& row : rows) EXPECT_EQ(split(row.line), row.expected) << row.line;
+}
+
+// The location comes escaped (export/playlist_location.h) and is kept as its bytes, besides
+// its plain text.
+TEST(entry_fields, the_location_keeps_its_bytes) {
+    growable_string line("%25%1F%03/a%0Ab\xe9%zz%4\x1f" "Artist");
+    entry_fields fields;
+    ASSERT_TRUE(split_entry_fields(line, fields));
+    const field_text bytes = fields.location_bytes();
+    EXPECT_EQ(std::string(bytes.text, std::size_t(bytes.length)), "%\x1f\x03/a\nb\xe9%zz%4");
+    EXPECT_STREQ(fields[entry_field::location].text, "%  /a b\xef\xbf\xbd%zz%4");
+    EXPECT_STREQ(fields[entry_field::artist].text, "Artist");
 }
 
 TEST(entry_fields, lengths_numbers_and_clocks) {
