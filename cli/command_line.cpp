@@ -125,11 +125,11 @@ void add_export_options(CLI::App& command, command_line& into) {
     add_flag(command, "--verbose", into.verbose);
     const option_item& absolute_item = reference_of("--absolute-paths");
     const option_item& relative_item = reference_of("--relative-paths");
-    CLI::Option* absolute = command.add_flag_callback(
-        std::string(absolute_item.names), [&into] { into.relative_paths = false; }, wrapped(help_text(absolute_item)));
+    // The last of the two given wins.
+    command.add_flag_callback(std::string(absolute_item.names), [&into] { into.relative_paths = false; },
+                              wrapped(help_text(absolute_item)));
     command.add_flag_callback(std::string(relative_item.names), [&into] { into.relative_paths = true; },
-                              wrapped(help_text(relative_item)))
-        ->excludes(absolute);
+                              wrapped(help_text(relative_item)));
     // Read as text: CLI11 would take "0016" for an octal number.
     const option_item& jobs = reference_of("--jobs");
     command.add_option_function<std::string>(

@@ -57,7 +57,7 @@ const std::vector<option_item> export_items{
     {"--absolute-paths", "",
      "write every local file of a converted playlist (M3U8, PLS, XSPF) by its absolute path",
      "vantory export --absolute-paths -o list.m3u8 music/",
-     "URLs are written as they are. See *CONVERTED PLAYLISTS*."},
+     "URLs are written as they are; of *--absolute-paths* and *--relative-paths* the last given wins. See *CONVERTED PLAYLISTS*."},
     {"--relative-paths", "",
      "write the files at or below the folder of -o relative to it and the others absolute (the default)",
      "vantory export -o music/list.xspf music/",

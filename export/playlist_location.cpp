@@ -221,7 +221,9 @@ void append_location(const char* location, int32_t length, location_form form, c
         }
         return;
     }
-    if (needs_file_url(location, length)) {
+    // A relative path must be as safe as the whole: its first byte may be a space.
+    if (needs_file_url(location, length) ||
+        (relative > 0 && needs_file_url(location + length - relative, relative))) {
         append_file_url(location, length, out);
         return;
     }

@@ -46,6 +46,8 @@ TEST(playlist_location, playlist_lines_are_plain_where_safe_and_file_urls_elsewh
         {"/m/line\xe2\x80\xa8sep.flac", "/m/l.m3u8", true, "file:///m/line%E2%80%A8sep.flac"},
         {"/m/c1\xc2\x85.flac", "/m/l.m3u8", true, "file:///m/c1%C2%85.flac"},
         {"/m/trailing.flac ", "/m/l.m3u8", true, "file:///m/trailing.flac%20"},
+        {"/m/ leading.flac", "/m/l.m3u8", true, "file:///m/%20leading.flac"},
+        {"/m/ leading.flac", "/m/l.m3u8", false, "/m/ leading.flac"},
         {"/m/東京.flac", "/m/l.m3u8", true, "東京.flac"},
         // Windows paths: the drive compares without case.
         {"C:/m/a.flac", "c:/m/l.m3u8", true, "a.flac"},

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 COMMAND = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("VANTORY_COMMAND", "vantory")
 HERE = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.abspath(__file__))
@@ -203,6 +204,64 @@ class spreadsheet_and_data(extras_test):
         data = json.loads(export(playlist, "JSON", self.path("out.json")).decode("utf-8"))
         for entry in (rows[0], data[0]):
             self.assertEqual((entry["artist"], entry["title"], entry["path"]), ("Art", "Tit", self.path("a b.flac")))
+
+
+# Every location as its bytes, one a line: the bytes that Plain Text would change escaped.
+LOCATION_BYTES_FORMAT = ("$replace(%_location%,'%','%25',' ','%20',$char(9),'%09',$char(10),'%0A',"
+                         "$char(13),'%0D',$char(3),'%03')")
+
+# File names that each playlist format must write so that a reader gets the same file back.
+AWKWARD_NAMES = [
+    b"tab\there.flac", b"new\nline.flac", b"cr\rname.flac", b"lat\xe9in.flac", b"#hash.flac", b"100%20.flac",
+    b"semi;colon=eq?.flac", b" lead.flac", b"trail .flac", b"ctl\x01\x1f\x03\x7f.flac", b"c1\xc2\x85.flac",
+    "line\u2028sep.flac".encode(), b"live:2.flac", b"back\\slash.flac", "東京 [live].flac".encode(),
+    b"evil\n#EXTINF:1,x\nhttp:evil.flac", b"File2=x.flac", b"\xed\xa0\x80 surrogate.flac",
+]
+
+
+class exact_locations(extras_test):
+    """Every converter names exactly the files it was given, read back by our readers."""
+
+    def setUp(self):
+        super().setUp()
+        self.music = os.path.join(os.fsencode(self.folder), b"music")
+        self.files = []
+        for folder in (self.music, os.path.join(self.music, b"sub\ndir")):
+            os.makedirs(folder, exist_ok=True)
+            for name in AWKWARD_NAMES:
+                self.files.append(os.path.join(folder, name))
+                with open(self.files[-1], "wb") as out:
+                    out.write(b"x")
+        # A file outside the output's folder keeps its absolute path.
+        self.files.append(os.path.join(os.fsencode(self.folder), b"outside\x01.flac"))
+        with open(self.files[-1], "wb") as out:
+            out.write(b"x")
+
+    def locations(self, playlist):
+        done = subprocess.run([COMMAND, "export", "--no-tags", "-f", "Plain Text", "-d", LOCATION_BYTES_FORMAT,
+                               "-o", "-", playlist], capture_output=True)
+        self.assertEqual((done.returncode, done.stderr.decode(errors="replace")), (0, ""))
+        return sorted(urllib.parse.unquote_to_bytes(line.rstrip(b" "))
+                      for line in done.stdout.split(b"\r\n") if line)
+
+    def test_every_converter_names_the_same_files(self):
+        inputs = [self.music, self.files[-1]]
+        for extension, name in PLAYLIST_FORMATS.items():
+            for where, options in ((self.music, []), (self.music, ["--absolute-paths"]),
+                                   (os.fsencode(self.folder), ["--relative-paths"])):
+                with self.subTest(format=name, where=where, options=options):
+                    target = os.path.join(where, b"list." + extension.encode())
+                    done = subprocess.run([COMMAND, "export", "--no-tags", *options, "-o", target, *inputs],
+                                          capture_output=True)
+                    self.assertEqual((done.returncode, done.stderr.decode(errors="replace")), (0, ""))
+                    self.assertEqual(self.locations(target), sorted(self.files))
+                    with open(target, "rb") as written:
+                        text = written.read()
+                    # Relative where it may be, absolute where asked to be.
+                    safe = os.path.join(self.music, b"100%20.flac")
+                    absolute = safe in text or urllib.parse.quote_from_bytes(safe).encode() in text
+                    self.assertEqual(absolute, options == ["--absolute-paths"])
+                    os.remove(target)
 
 
 def xmllint(*arguments):
