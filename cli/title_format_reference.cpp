@@ -49,8 +49,8 @@ const std::vector<reference_section> fields_sections{
           "ALPHA"},
      }},
     {"Fields",
-     "The fields of an entry come from its playlist (M3U #EXTINF, #EXTALB and #EXTART; PLS TitleN; XSPF title, "
-     "creator, album, trackNum, annotation; CUE TITLE, PERFORMER, REM DATE and GENRE, TRACK) and from the tags "
+     "The fields of an entry come from its playlist (M3U #EXTINF, #EXTALB, #EXTART, #EXTGRP and #PLAYLIST; PLS "
+     "TitleN; XSPF title, creator, album, trackNum, annotation and the playlist's title and creator; CUE TITLE, PERFORMER, REM DATE and GENRE, TRACK) and from the tags "
      "and properties of its audio file, which win unless --no-tags is given. Every tag of the file is a field "
      "under its lower-case name; several values of one tag are joined with \", \"; these are the common ones.",
      {
@@ -76,6 +76,11 @@ const std::vector<reference_section> fields_sections{
          {"%discnumber%", "The disc's number, the number alone.", "%discnumber%", "1"},
          {"%totaldiscs%", "The number of discs, from DISCTOTAL, TOTALDISCS or n/total.", "%totaldiscs%", "2"},
          {"%comment%", "A comment (XSPF annotation).", "%comment%", "?"},
+         {"%grouping%", "The group a playlist puts the entry in (M3U #EXTGRP).", "[%grouping%]", ""},
+         {"%playlist title%", "The title of the playlist the entry was read from (M3U #PLAYLIST, XSPF title).",
+          "[%playlist title%]", ""},
+         {"%playlist creator%", "The creator of the playlist the entry was read from (XSPF creator).",
+          "[%playlist creator%]", ""},
          {"%codec%", "The audio file's codec: FLAC, MP3, Vorbis, Opus, AAC, ALAC, PCM, ...", "%codec%", "FLAC"},
          {"%bitrate%", "The average bitrate in kbit/s.", "%bitrate% kbit/s", "905 kbit/s"},
          {"%samplerate%", "The sample rate in Hz.", "%samplerate%", "44100"},

@@ -15,7 +15,8 @@ const char* const entry_fields_spec =
     "[" VANTORY_LOCATION_FIELD_SPEC "]$char(31)"
     "[%artist%]$char(31)[%title%]$char(31)"
     "[%album%]$char(31)[%tracknumber%]$char(31)[%discnumber%]$char(31)"
-    "[$if2(%_length_seconds_fp%,%_length_seconds%)]$char(31)[$replace(%_filename%,$char(31),' ')]";
+    "[$if2(%_length_seconds_fp%,%_length_seconds%)]$char(31)[$replace(%_filename%,$char(31),' ')]$char(31)"
+    "[%comment%]$char(31)[%grouping%]$char(31)[%playlist title%]$char(31)[%playlist creator%]";
 
 namespace {
 

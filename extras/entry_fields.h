@@ -31,8 +31,12 @@ enum class entry_field : int32_t {
     disc_number,
     length,        // seconds, in decimal, maybe with a fraction
     file_name,     // the location's file name without extension, shown when there is no title
+    comment,
+    grouping,
+    playlist_title,    // the title and creator of the playlist the entry was read from
+    playlist_creator,
 };
-constexpr int32_t entry_field_count = 8;
+constexpr int32_t entry_field_count = 12;
 
 // The title-format spec of the fields above. It prefers the player's millisecond length
 // (`%_length_seconds_fp%`), and falls back to the whole seconds on a host without it. The

@@ -1,5 +1,7 @@
-// M3U8: "#EXTM3U", then per entry "#EXTINF:<seconds>,<artist - title>" and its location, in
-// UTF-8 with LF line ends. An unknown length is -1; without a title the file name is shown.
+// M3U8: "#EXTM3U", "#PLAYLIST:<title>" when the first entry's playlist has one, then per entry
+// "#EXTINF:<seconds>,<artist - title>", "#EXTART:", "#EXTALB:" and "#EXTGRP:" where known, and
+// its location, in UTF-8 with LF line ends. An unknown length is -1; without a title the file
+// name is shown. "#EXTART" keeps an artist that holds " - " apart from the title.
 #include "extras/extras_format.h"
 
 namespace vantory::extras {
@@ -13,7 +15,15 @@ public:
                          "M3U8 Playlist|*.m3u8|M3U Playlist (UTF-8)|*.m3u", entry_fields_spec, "#EXTM3U\n", nullptr}) {}
 
     void format_line(string_buffer& line, int32_t, int32_t) override {
-        rewrite_line(line, [this](const entry_fields& fields, growable_string& out) {
+        const bool first = number_next_entry() == 1;
+        rewrite_line(line, [this, first](const entry_fields& fields, growable_string& out) {
+            const auto directive = [&out](const char* name, const field_text& value) {
+                if (value.empty()) return;
+                out.append(name);
+                out.append(value.text, value.length);
+                out.append("\n");
+            };
+            if (first) directive("#PLAYLIST:", fields[entry_field::playlist_title]);
             out.append("#EXTINF:");
             out.append_decimal(whole_seconds(fields.seconds()));
             out.append(",");
@@ -26,6 +36,9 @@ public:
             const field_text& shown = title.empty() ? fields[entry_field::file_name] : title;
             out.append(shown.text, shown.length);
             out.append("\n");
+            directive("#EXTART:", artist);
+            directive("#EXTALB:", fields[entry_field::album]);
+            directive("#EXTGRP:", fields[entry_field::grouping]);
             append_entry_location(fields, location_form::playlist_line, out);
             out.append("\n");
         });

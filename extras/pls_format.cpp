@@ -1,5 +1,6 @@
-// PLS: "[playlist]", then FileN, TitleN ("artist - title") and LengthN (whole seconds, -1 when
-// unknown) per entry, and NumberOfEntries and Version=2 at the end; LF line ends.
+// PLS: "[playlist]", then FileN, TitleN ("artist - title", the file name standing in for a
+// missing title when there is an artist) and LengthN (whole seconds, -1 when unknown) per
+// entry, and NumberOfEntries and Version=2 at the end; LF line ends.
 #include "extras/extras_format.h"
 
 namespace vantory::extras {
@@ -32,13 +33,15 @@ public:
             out.append("\n");
             const field_text& artist = fields[entry_field::artist];
             const field_text& title = fields[entry_field::title];
+            // An artist alone would read back as the title: the file name stands in for it.
             if (!artist.empty() || !title.empty()) {
                 key("Title");
                 if (!artist.empty()) {
                     out.append(artist.text, artist.length);
-                    if (!title.empty()) out.append(" - ");
+                    out.append(" - ");
                 }
-                out.append(title.text, title.length);
+                const field_text& shown = title.empty() ? fields[entry_field::file_name] : title;
+                out.append(shown.text, shown.length);
                 out.append("\n");
             }
             key("Length");

@@ -1,4 +1,5 @@
-// M3U and M3U8: one location per line; `#` lines are directives or comments.
+// M3U and M3U8: one location per line; `#` lines are directives or comments. #EXTINF, #EXTALB,
+// #EXTART and #EXTGRP describe the next location; #PLAYLIST, before the first, the whole file.
 // A plain path is taken as written, never percent-decoded; a `file:` URL is a URI reference
 // from the playlist's own location, percent-decoded (the rules are in player/files/location.h).
 #include <algorithm>
@@ -58,6 +59,8 @@ struct pending_directives {
     std::size_t directive_line = 0;  // the first waiting directive of any kind; 0 when none
     std::string album;
     std::string artist;
+    std::string grouping;
+    std::string extinf_text;  // the text of #EXTINF after its comma
 };
 
 // The one warning a streaming manifest gets: whether it was given, and as which message.
@@ -70,8 +73,8 @@ struct manifest_warning {
 // playlist and holds no directive that belongs to a location after it. `release`: whether the
 // file's bytes may be given back as the lines are read.
 void read_lines(std::string_view text, std::size_t lines_before, const reader_input& input,
-                const location_base& base, entry_sink& entries, diagnostics& report, manifest_warning& manifest,
-                bool release) {
+                const location_base& base, std::string_view playlist_title, entry_sink& entries,
+                diagnostics& report, manifest_warning& manifest, bool release) {
     pending_directives pending;
     line_splitter lines(text, lines_before);
     std::string_view line;
@@ -85,7 +88,17 @@ void read_lines(std::string_view text, std::size_t lines_before, const reader_in
             playlist_entry& entry = pending.entry;
             // The explicit directives say more than a guess at splitting the #EXTINF text.
             if (!pending.album.empty()) entry.fields.set("album", pending.album);
-            if (!pending.artist.empty()) entry.fields.set("artist", pending.artist);
+            if (!pending.artist.empty()) {
+                entry.fields.set("artist", pending.artist);
+                // "<artist> - <title>" with the artist #EXTART names: the rest is the title, even
+                // when the artist holds " - " itself.
+                const std::string lead = pending.artist + " - ";
+                if (pending.extinf_text.size() > lead.size() && pending.extinf_text.compare(0, lead.size(), lead) == 0) {
+                    entry.fields.set("title", trim_space(std::string_view(pending.extinf_text).substr(lead.size())));
+                }
+            }
+            if (!pending.grouping.empty()) entry.fields.set("grouping", pending.grouping);
+            if (!playlist_title.empty()) entry.fields.set("playlist title", playlist_title);
             add_entry(line, base, std::move(entry), input, lines.line_number(), entries, report);
             pending = pending_directives();
             continue;
@@ -97,6 +110,9 @@ void read_lines(std::string_view text, std::size_t lines_before, const reader_in
             }
             pending.entry = playlist_entry();
             read_extinf(line.substr(8), pending.entry);
+            const std::size_t text_start = extinf_text_start(line.substr(8));
+            pending.extinf_text.assign(text_start == std::string_view::npos ? std::string_view()
+                                                                           : trim_space(line.substr(8 + text_start)));
             pending.extinf_line = lines.line_number();
             if (pending.directive_line == 0) pending.directive_line = lines.line_number();
         } else if (starts_with_no_case(line, "#EXTALB:")) {
@@ -104,6 +120,9 @@ void read_lines(std::string_view text, std::size_t lines_before, const reader_in
             if (pending.directive_line == 0) pending.directive_line = lines.line_number();
         } else if (starts_with_no_case(line, "#EXTART:")) {
             pending.artist.assign(trim_space(line.substr(8)));
+            if (pending.directive_line == 0) pending.directive_line = lines.line_number();
+        } else if (starts_with_no_case(line, "#EXTGRP:")) {
+            pending.grouping.assign(trim_space(line.substr(8)));
             if (pending.directive_line == 0) pending.directive_line = lines.line_number();
         } else if (starts_with_no_case(line, "#EXT-X-") && !manifest.given) {
             manifest = {true, report.items().size()};
@@ -195,7 +214,8 @@ private:
 // Reads the parts of a large playlist on `input.jobs` threads, and hands their entries and
 // messages on in playlist order, as reading it from front to back would.
 void read_parts(const std::vector<text_part>& parts, std::string_view text, const reader_input& input,
-                const location_base& base, entry_sink& entries, diagnostics& report) {
+                const location_base& base, std::string_view playlist_title, entry_sink& entries,
+                diagnostics& report) {
     const std::size_t jobs = std::min(input.jobs, parts.size());
     std::vector<part_result> results;
     results.reserve(jobs * 2);
@@ -204,7 +224,7 @@ void read_parts(const std::vector<text_part>& parts, std::string_view text, cons
     const auto work = [&](std::size_t index) {
         part_result& result = results[index % results.size()];
         result.clear();
-        read_lines(parts[index].text, parts[index].lines_before, input, base, result, result.report,
+        read_lines(parts[index].text, parts[index].lines_before, input, base, playlist_title, result, result.report,
                    result.manifest, false);
     };
     const auto apply = [&](std::size_t index) {
@@ -233,6 +253,20 @@ void read_parts(const std::vector<text_part>& parts, std::string_view text, cons
     run_in_order(parts.size(), jobs, results.size(), work, apply);
 }
 
+// Answers the text of the `#PLAYLIST:` line among the lines before the first location, the
+// title of the whole playlist; empty when there is none.
+std::string_view playlist_title_of(std::string_view text) {
+    line_splitter lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        line = trim_space(line);
+        if (line.empty()) continue;
+        if (line.front() != '#') break;
+        if (starts_with_no_case(line, "#PLAYLIST:")) return trim_space(line.substr(10));
+    }
+    return {};
+}
+
 bool read_m3u(const reader_input& input, entry_sink& entries, diagnostics& report) {
     const bool utf8_only = input.path.size() >= 5 && equal_no_case(input.path.substr(input.path.size() - 5), ".m3u8");
     std::string decoded;
@@ -241,16 +275,18 @@ bool read_m3u(const reader_input& input, entry_sink& entries, diagnostics& repor
     const location_base base = playlist_folder_base(input);
     // Room for the entries is made once, rather than again and again as they come.
     entries.expect(likely_location_lines(text));
+    // A copy: the text's bytes are given back as its lines are read.
+    const std::string playlist_title(playlist_title_of(text));
 
     if (input.jobs > 1 && text.size() > 2 * part_size) {
         const std::vector<text_part> parts = split_into_parts(text);
         if (parts.size() > 1) {
-            read_parts(parts, text, input, base, entries, report);
+            read_parts(parts, text, input, base, playlist_title, entries, report);
             return true;
         }
     }
     manifest_warning manifest;
-    read_lines(text, 0, input, base, entries, report, manifest, true);
+    read_lines(text, 0, input, base, playlist_title, entries, report, manifest, true);
     return true;
 }
 

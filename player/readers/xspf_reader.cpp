@@ -89,6 +89,11 @@ public:
                             "the playlist's namespace is \"" + std::string(found_namespace) + "\", not \"" +
                                 std::string(xspf_namespace) + "\"; read as XSPF all the same");
         }
+        // The playlist's own title and creator go with each of its tracks.
+        for (const pugi::xml_node child : playlist.children()) {
+            if (is_element(child, "title") && playlist_title_.empty()) playlist_title_ = text_of(child);
+            if (is_element(child, "creator") && playlist_creator_.empty()) playlist_creator_ = text_of(child);
+        }
         for (const pugi::xml_node list : playlist.children()) {
             if (!is_element(list, "trackList")) continue;
             for (const pugi::xml_node track : list.children()) {
@@ -148,6 +153,8 @@ private:
                 if (!value.empty()) entry.fields[field] = std::move(value);
             }
         }
+        if (!playlist_title_.empty()) entry.fields["playlist title"] = playlist_title_;
+        if (!playlist_creator_.empty()) entry.fields["playlist creator"] = playlist_creator_;
         const std::string written = location ? text_of(location) : std::string();
         if (written.empty()) {
             report_.warning(input_.name, line_of(track), "track skipped: it has no location");
@@ -170,6 +177,8 @@ private:
     diagnostics& report_;
     line_index lines_;
     std::size_t replaced_count_ = 0;
+    std::string playlist_title_;
+    std::string playlist_creator_;
 };
 
 bool read_xspf(const reader_input& input, entry_sink& entries, diagnostics& report) {

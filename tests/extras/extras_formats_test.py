@@ -140,6 +140,63 @@ class round_trips(extras_test):
         self.check_round_trips(source, expected)
 
 
+# Every field a converter may carry, and which of them each playlist format holds.
+FIELD_NAMES = ["_location", "artist", "title", "album", "tracknumber", "comment", "grouping", "playlist title",
+               "playlist creator", "_length_seconds_fp"]
+HOLDS = {
+    "m3u8": {"_location", "artist", "title", "album", "grouping", "playlist title", "_length_seconds_fp"},
+    "xspf": {"_location", "artist", "title", "album", "tracknumber", "comment", "playlist title",
+             "playlist creator", "_length_seconds_fp"},
+    "pls": {"_location", "artist", "title", "_length_seconds_fp"},
+}
+WHOLE_SECONDS = {"m3u8", "pls"}
+
+
+def field_dump(source):
+    spec = "$char(31)".join(f"[%{name}%]" for name in FIELD_NAMES)
+    out = run("export", "--no-tags", "--format", "Plain Text", "--display-format", spec, "-o", "-", source).stdout
+    return [dict(zip(FIELD_NAMES, line.rstrip(" ").split("\x1f")))
+            for line in out.decode("utf-8").split("\r\n") if line]
+
+
+class every_field(extras_test):
+    def test_fields_survive_each_format_that_holds_them(self):
+        source = self.path("fields.xspf")
+        with open(source, "w", encoding="utf-8") as out:
+            out.write("""<?xml version="1.0" encoding="UTF-8"?>
+<playlist version="1" xmlns="http://xspf.org/ns/0/"><title>Road &amp; Rail</title><creator>Compiler</creator>
+<trackList>
+<track><location>http://example.org/1</location><title>One</title><creator>Alpha</creator>
+<annotation>A note, "quoted"</annotation><album>First Album</album><trackNum>7</trackNum><duration>61250</duration>
+</track>
+<track><location>music/two%20words.flac</location><title>Two</title><duration>500</duration></track>
+<track><location>http://example.org/3</location><title>Three</title><creator>Gamma</creator><album>Third</album>
+</track>
+</trackList></playlist>""")
+        grouped = self.path("grouped.m3u8")
+        with open(grouped, "w", encoding="utf-8") as out:
+            out.write("#EXTM3U\n#PLAYLIST:Grouped\n#EXTINF:5,Delta - Four\n#EXTALB:Fourth\n#EXTGRP:Folk\n"
+                      "http://example.org/4\n")
+        for start, chain in ((source, ["m3u8", "xspf", "pls", "m3u8", "xspf"]),
+                             (source, ["xspf", "m3u8", "pls", "xspf"]),
+                             (grouped, ["m3u8", "xspf", "m3u8", "pls", "m3u8"])):
+            expected = field_dump(start)
+            at = start
+            for step, extension in enumerate(chain):
+                with self.subTest(start=os.path.basename(start), step=step, format=extension):
+                    target = self.path(f"fields-{step}.{extension}")
+                    export(at, PLAYLIST_FORMATS[extension], target)
+                    for entry in expected:
+                        for name in FIELD_NAMES:
+                            if name not in HOLDS[extension]:
+                                entry[name] = ""
+                        length = entry["_length_seconds_fp"]
+                        if length and extension in WHOLE_SECONDS:
+                            entry["_length_seconds_fp"] = f"{max(1, int(float(length))):d}.000"
+                    at = target
+                    self.assertEqual(field_dump(target), expected)
+
+
 def fields_of(row):
     return {key: row[key] for key in ("artist", "title", "album", "track", "disc", "length", "seconds", "path")}
 

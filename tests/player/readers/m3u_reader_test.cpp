@@ -9,6 +9,36 @@ namespace {
 using testing::load_and_dump;
 using testing::temp_folder;
 
+// #PLAYLIST names the whole playlist, #EXTGRP the entry's group, and an #EXTART that the
+// #EXTINF text starts with keeps an artist holding " - " apart from its title.
+TEST(m3u_reader, playlist_title_grouping_and_named_artist) {
+    temp_folder folder;
+    const std::string list = folder.write("list.m3u8", R"(#EXTM3U
+#PLAYLIST: Road Trip
+#EXTINF:10,Simon - Garfunkel - The Boxer
+#EXTART:Simon - Garfunkel
+#EXTGRP:Folk
+a.flac
+#EXTINF:11,Plain - Title
+#EXTART:Other
+b.flac
+)");
+    EXPECT_EQ(load_and_dump(list, folder.path()), R"(#1 a.flac
+  resolved $DIR/a.flac
+  length 10
+  artist Simon - Garfunkel
+  grouping Folk
+  playlist title Road Trip
+  title The Boxer
+#2 b.flac
+  resolved $DIR/b.flac
+  length 11
+  artist Other
+  playlist title Road Trip
+  title Title
+)");
+}
+
 TEST(m3u_reader, extended_playlist) {
     temp_folder folder;
     const std::string list = folder.write("list.m3u", R"(#EXTM3U

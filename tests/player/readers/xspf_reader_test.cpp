@@ -12,13 +12,15 @@ using testing::temp_folder;
 
 using testing::xspf_available;
 
+// The playlist's own title and creator go with every track, so that a converter can write them.
 TEST(xspf_reader, tracks_fields_and_bases) {
     if (!xspf_available()) GTEST_SKIP() << "built without XSPF support";
     temp_folder folder;
     folder.make_folder("albums");
     const std::string list = folder.write("lists/list.xspf", R"(<?xml version="1.0" encoding="UTF-8"?>
 <playlist version="1" xmlns="http://xspf.org/ns/0/">
-  <title>The playlist's own title is not an entry</title>
+  <title>Road &amp; Rail</title>
+  <creator>Compiler</creator>
   <trackList>
     <track>
       <duration>61250</duration>
@@ -54,15 +56,23 @@ TEST(xspf_reader, tracks_fields_and_bases) {
   album Album & More
   artist Alpha
   comment Note <1>
+  playlist creator Compiler
+  playlist title Road & Rail
   title First
   tracknumber 03
 #2 x/../c.mp3
   resolved $DIR/albums/c.mp3
+  playlist creator Compiler
+  playlist title Road & Rail
 #3 d.mp3
   resolved http://host/music/d.mp3
+  playlist creator Compiler
+  playlist title Road & Rail
 #4 file:///srv/e%C3%A9.ogg
   resolved /srv/eé.ogg
-warning $DIR/lists/list.xspf:19: track skipped: it has no location
+  playlist creator Compiler
+  playlist title Road & Rail
+warning $DIR/lists/list.xspf:20: track skipped: it has no location
 )");
 }
 
