@@ -465,7 +465,8 @@ TEST_F(vantory_command, an_m3u_is_written_as_utf8_like_an_m3u8) {
         const run_result result = run({"export", "-o", output, "accents.m3u8"});
         EXPECT_EQ(result.status, 0) << result.err;
     }
-    EXPECT_EQ(read_file(folder / "out.m3u"), "#EXTM3U\n#EXTINF:61,Søren Ølby - Æther 東京\nhttp://radio.example/a\n");
+    EXPECT_EQ(read_file(folder / "out.m3u"),
+              "#EXTM3U\n#EXTINF:61,Søren Ølby - Æther 東京\n#EXTART:Søren Ølby\nhttp://radio.example/a\n");
     EXPECT_EQ(read_file(folder / "out.m3u"), read_file(folder / "out.m3u8"));
     const run_result back = run({"export", "-f", "plain", "-o", "-", "-d", "%artist%|%title%", "out.m3u"});
     EXPECT_EQ(back.out, "Søren Ølby|Æther 東京\r\n");
