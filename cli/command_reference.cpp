@@ -66,8 +66,9 @@ const std::vector<option_item> export_items{
      "read audio files and large playlists, and format long ones, on up to N threads (default: every core this "
      "process may use; the output is the same)",
      "--jobs 1",
-     "_N_ is 1 to 1024; a long playlist is formatted ahead on up to four of them. The playlist, the output and "
-     "the messages are the same whatever the number."},
+     "_N_ is 1 to 1024; a long playlist is formatted ahead on up to four of them. The 32-bit (Windows) build "
+     "uses at most 4 by default, since every thread takes from its small address space. The playlist, the "
+     "output and the messages are the same whatever the number."},
     {"--no-stylesheet", "", "write the page alone, without the stylesheet ambrel.css that it links beside it",
      "vantory export --no-stylesheet -o site/playlist.html list.m3u",
      "Without it, a page that links *ambrel.css* gets the installed one beside it when none is there; one of "

@@ -186,7 +186,7 @@ int export_playlist(const command_line& command) {
     options.output = &loaded;
     options.no_tags = command.no_tags;
     options.warnings = !command.quiet;
-    options.jobs = command.jobs ? *command.jobs : available_cores();
+    options.jobs = command.jobs ? *command.jobs : default_jobs();
     options.standard_input_reader = standard_input_reader;
     options.cue_sheets = !command.no_cue;
     options.verbose = command.verbose;

@@ -19,6 +19,14 @@
 
 namespace vantory::cli {
 
+void limit_allocator_arenas() {
+#if defined(__GLIBC__)
+    // Two arenas: with 15 threads, a 10^6-entry export took as long as with one arena per
+    // thread and reserved a fifth of the address space.
+    (void)mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 void release_free_memory() {
 #if defined(__GLIBC__)
     (void)malloc_trim(0);
@@ -91,6 +99,11 @@ std::size_t available_cores() {
 #endif
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? cores : 1;
+}
+
+std::size_t default_jobs() {
+    const std::size_t cores = available_cores();
+    return sizeof(void*) < 8 && cores > 4 ? 4 : cores;
 }
 
 }  // namespace vantory::cli

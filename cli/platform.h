@@ -20,6 +20,15 @@ bool is_terminal(std::FILE* stream);
 // least 1.
 std::size_t available_cores();
 
+// The threads to use when --jobs is not given: the available cores, but no more than 4 in a
+// 32-bit process, whose 2 to 4 GiB of address space each thread's stack and buffers share.
+std::size_t default_jobs();
+
+// Keeps the allocator to a few arenas, whatever the number of threads: glibc would give each
+// thread one of its own, reserving 64 MiB of address space for each. Call before any thread
+// starts; does nothing where the allocator has no arenas (Windows).
+void limit_allocator_arenas();
+
 // Gives the memory the allocator holds free back to the system, where it can: what the threads
 // of a load used and no longer need is then not carried through the export.
 void release_free_memory();

@@ -131,6 +131,7 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace vantory::cli
 
 int main(int argc, char** argv) {
+    vantory::cli::limit_allocator_arenas();
     try {
         return vantory::cli::run(vantory::cli::utf8_arguments(argc, argv));
     } catch (const std::exception& error) {

@@ -40,7 +40,7 @@ formatting_ahead::~formatting_ahead() {
         stopping_ = true;
     }
     changed_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (worker_thread& thread : threads_) thread.join();
 }
 
 void formatting_ahead::format_block(std::size_t number, block& into) const {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "player/playlist/compact_playlist.h"
+#include "player/threads/thread_start.h"
 #include "player/title_format/title_format.h"
 
 namespace vantory::player {
@@ -54,7 +54,7 @@ private:
     std::size_t next_block_ = 0;  // the next block a thread takes on
     std::size_t taken_ = 0;       // blocks handed out in full: their slots are free again
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::vector<worker_thread> threads_;
 };
 
 }  // namespace vantory::player

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "player/threads/thread_start.h"
@@ -94,7 +93,7 @@ public:
     thread_group(pool_state& state, std::size_t most) : state_(state) { threads_.reserve(most); }
     ~thread_group() {
         state_.stop();
-        for (std::thread& thread : threads_) thread.join();
+        for (worker_thread& thread : threads_) thread.join();
     }
     thread_group(const thread_group&) = delete;
     thread_group& operator=(const thread_group&) = delete;
@@ -114,7 +113,7 @@ public:
 
 private:
     pool_state& state_;
-    std::vector<std::thread> threads_;
+    std::vector<worker_thread> threads_;
 };
 
 }  // namespace

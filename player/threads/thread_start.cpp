@@ -1,12 +1,86 @@
 #include "player/threads/thread_start.h"
 
 #include <atomic>
+#include <exception>
+
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+#endif
 
 namespace vantory::player {
 
 namespace {
+
 std::atomic<int> starts_left{-1};
+
+#if defined(_WIN32)
+unsigned __stdcall run_body(void* argument) {
+#else
+extern "C" void* run_body(void* argument) {
+#endif
+    const std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
+    try {
+        (*body)();
+    } catch (...) {
+        std::terminate();  // as std::thread does: a body's failures are its own to handle
+    }
+#if defined(_WIN32)
+    return 0;
+#else
+    return nullptr;
+#endif
+}
+
 }  // namespace
+
+worker_thread::worker_thread(worker_thread&& other) noexcept : handle_(other.handle_), running_(other.running_) {
+    other.running_ = false;
+}
+
+worker_thread& worker_thread::operator=(worker_thread&& other) noexcept {
+    if (this != &other) {
+        join();
+        handle_ = other.handle_;
+        running_ = other.running_;
+        other.running_ = false;
+    }
+    return *this;
+}
+
+void worker_thread::join() {
+    if (!running_) return;
+    running_ = false;
+#if defined(_WIN32)
+    WaitForSingleObject(static_cast<HANDLE>(handle_), INFINITE);
+    CloseHandle(static_cast<HANDLE>(handle_));
+#else
+    pthread_join(handle_, nullptr);
+#endif
+}
+
+worker_thread start_worker(std::unique_ptr<std::function<void()>> body) {
+    worker_thread started;
+#if defined(_WIN32)
+    // Reserved, not committed: the pages are taken as the stack grows.
+    const uintptr_t handle = _beginthreadex(nullptr, unsigned(worker_stack_size), run_body, body.get(),
+                                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (handle == 0) throw std::system_error(errno, std::generic_category(), "cannot start a thread");
+    started.handle_ = reinterpret_cast<void*>(handle);
+#else
+    pthread_attr_t attributes;
+    int error = pthread_attr_init(&attributes);
+    if (error == 0) {
+        error = pthread_attr_setstacksize(&attributes, worker_stack_size);
+        if (error == 0) error = pthread_create(&started.handle_, &attributes, run_body, body.get());
+        pthread_attr_destroy(&attributes);
+    }
+    if (error != 0) throw std::system_error(error, std::generic_category(), "cannot start a thread");
+#endif
+    body.release();  // the thread owns it now
+    started.running_ = true;
+    return started;
+}
 
 void check_thread_start() {
     int left = starts_left.load(std::memory_order_relaxed);
