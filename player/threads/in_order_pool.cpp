@@ -49,13 +49,14 @@ public:
         return failure;
     }
 
-    // Frees the slot of `item`, which has been applied.
+    // Frees the slot of `item`, which has been applied: one more item may be claimed, so one
+    // waiting thread is woken (waking them all only has them fight over it).
     void applied(std::size_t item) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             applied_ = item + 1;
         }
-        room_.notify_all();
+        room_.notify_one();
     }
 
     void stop() {
