@@ -67,8 +67,8 @@ const std::vector<reference_section> fields_sections{
          {"%year%", "The year tag, else the year of the date: its first run of exactly four digits (2001 from "
                     "2001-05-14 or 14.05.2001); absent when there is neither.",
           "%year%", "1999"},
-         {"%composer%", "The composer.", "[%composer%]", ""},
-         {"%performer%", "The performer.", "[%performer%]", ""},
+         {"%composer%", "The composer.", "$if2(%composer%,no composer)", "no composer"},
+         {"%performer%", "The performer.", "$if2(%performer%,no performer)", "no performer"},
          {"%genre%", "The genre.", "%genre%", "Rock"},
          {"%tracknumber%", "The track's number on its disc, the number alone (3, from 03 or 3/11).", "%tracknumber%", "3"},
          {"%totaltracks%", "The number of tracks on the disc, from TRACKTOTAL, TOTALTRACKS or n/total.",
