@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "export/output_destination.h"
 #include "export/output_format.h"
 #include "host/interfaces/client_interface.h"
 #include "host/interfaces/entry_export.h"
@@ -81,6 +82,7 @@ TEST(interface_slots, every_operation_keeps_its_slot) {
         {"output_format::get_header", slot_of(&output_format::get_header), 7},
         {"output_format::get_footer", slot_of(&output_format::get_footer), 8},
         {"output_format::format_line", slot_of(&output_format::format_line), 9},
+        {"output_destination::set_destination", slot_of(&output_destination::set_destination), 3},
 
         {"main_menu_commands::get_kind", slot_of(&main_menu_commands::get_kind), 3},
         {"main_menu_commands::get_reserved", slot_of(&main_menu_commands::get_reserved), 4},
