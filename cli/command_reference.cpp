@@ -22,9 +22,11 @@ const std::vector<option_item> export_items{
      "to \"replace? [y/N]\"; an empty name cancels. Without *-o* and without a terminal, *vantory* stops with a "
      "usage error before it reads anything. How the file is written: see *WRITING THE OUTPUT*; when a path is a "
      "URL: see *LOCATIONS*."},
-    {"-d,--display-format", "SPEC", "the title format for formats without their own (Plain Text)",
+    {"-d,--display-format", "SPEC",
+     "the title format for formats without their own (Plain Text, TSV), and the columns of CSV, JSON and TSV",
      "-d '%artist% - %title%$tab()%_length%'",
-     "The default is *[%artist% - ]$if2(%title%,%\\_filename%)$tab()[%\\_length%]*. A format that has its own, "
+     "The default is *[%artist% - ]$if2(%title%,%\\_filename%)$tab()[%\\_length%]*. CSV, JSON and TSV write its "
+     "columns (see *What each format writes*). A format that has its own, "
      "like HTML, does not use it, and says so in a warning. A bad spec is refused before anything is read, with a "
      "caret under the character where it went wrong."},
     {"--sort", "EXPR",

@@ -164,6 +164,16 @@ int export_playlist(const command_line& command) {
         }
     }
     if (command.input_format && !reads_standard_input) warn("--input-format is for \"-\" as an input, and none is given");
+    if (command.display_format) {
+        // A format whose own title format changes once it is given -d writes -d's columns.
+        player.hand_display_format(command);
+        for (const output_command& now : list_output_commands(player.services())) {
+            if (now.format != chosen->format || now.format < 0) continue;
+            if (now.has_own_title_format != chosen->has_own_title_format || now.title_format != chosen->title_format) {
+                chosen->has_own_title_format = false;
+            }
+        }
+    }
     if (command.display_format && chosen->has_own_title_format) {
         warn("--display-format is not used: " + chosen->shown_name + " formats entries with a title format of its own");
     }

@@ -35,6 +35,7 @@ void describe_format(host_api& host, output_command& command) {
         command.file_types = player::parse_file_types(text.get_text());
         text.clear();
         command.has_own_title_format = format->get_default_format(text);
+        if (command.has_own_title_format) command.title_format = text.get_text();
         return;
     }
 }

@@ -21,6 +21,7 @@ struct output_command {
     int32_t format = -1;                       // its position among the output formats, or -1
     std::vector<player::file_type> file_types;  // its save dialog's filter
     bool has_own_title_format = false;         // it formats entries with a spec of its own
+    std::string title_format;                  // that spec
 };
 
 // Every command of every menu-command service of `host`, in registry order, with what its

@@ -22,8 +22,9 @@ namespace vantory::cli {
 
 namespace {
 
-// The configuration record of the converters' location style, as components read it.
-std::vector<uint8_t> location_style_records(bool relative) {
+// The configuration records of the converters, as components read them: the location style,
+// and the display format whose columns CSV, JSON and TSV write, each when the command gave it.
+std::vector<uint8_t> converter_records(const command_line& command, bool with_display_format) {
     class blob_writer final : public config_writer {
     public:
         void write(const void* data, uint32_t length) override {
@@ -32,7 +33,13 @@ std::vector<uint8_t> location_style_records(bool relative) {
         }
         std::vector<uint8_t> blob;
     } out;
-    write_configuration_record(out, "location_style", relative ? "relative" : "absolute", 8);
+    if (command.relative_paths) {
+        write_configuration_record(out, "location_style", *command.relative_paths ? "relative" : "absolute", 8);
+    }
+    if (with_display_format && command.display_format) {
+        write_configuration_record(out, "display_format", command.display_format->data(),
+                                   uint32_t(command.display_format->size()));
+    }
     return std::move(out.blob);
 }
 
@@ -174,7 +181,7 @@ session::~session() {
 bool session::load_components(const command_line& command) {
     const std::optional<std::vector<library_to_load>> libraries = components_to_load(command);
     if (!libraries) return false;
-    if (command.relative_paths) loader_->set_configuration(location_style_records(*command.relative_paths));
+    loader_->set_configuration(converter_records(command, false));
     for (const auto& [library, folder] : *libraries) {
         const player::load_result loaded = loader_->load(library, folder);
         if (!loaded) {
@@ -186,6 +193,10 @@ bool session::load_components(const command_line& command) {
                                services().service_count(main_menu_commands::id)});
     }
     return true;
+}
+
+void session::hand_display_format(const command_line& command) {
+    if (command.display_format) loader_->configure(converter_records(command, true));
 }
 
 std::string session::component_of(int32_t format, int32_t provider) const {

@@ -45,6 +45,10 @@ public:
     // Loads the main component; unless --no-extras, the other components of the components
     // folder in name order; then every --plugin. Answers false after saying what failed.
     bool load_components(const command_line& command);
+    // Hands the display format of -d to the loaded components, for the converters that write
+    // its columns (CSV, JSON, TSV); the components are loaded without it, so that what a format
+    // says of its own title format before and after tells whether it takes the columns.
+    void hand_display_format(const command_line& command);
 
     // The file name of the component that registered output format `format` (its position
     // among the output formats), or else menu-command service `provider`; empty when unknown.

@@ -1,8 +1,10 @@
 // CSV (RFC 4180): a header row, then one record per entry: number, artist, title, album,
-// track, disc, length (h:mm:ss), seconds, path. Fields holding a comma or a quote are quoted,
+// track, disc, length (h:mm:ss), seconds, path; or the columns of a configured display format
+// (extras/display_columns.h) under their names. Fields holding a comma or a quote are quoted,
 // quotes doubled; an unknown field is empty. UTF-8 without byte-order mark, CR LF line ends.
 #include <cmath>
 
+#include "extras/display_columns.h"
 #include "extras/extras_format.h"
 
 namespace vantory::extras {
@@ -44,9 +46,43 @@ public:
     csv_format()
         : extras_format({"CSV", "Outputs your playlist as a spreadsheet table (comma-separated values)",
                          "CSV File|*.csv", entry_fields_spec,
-                         "number,artist,title,album,track,disc,length,seconds,path\r\n", nullptr}) {}
+                         "number,artist,title,album,track,disc,length,seconds,path\r\n", nullptr}) {
+        by_columns_ = configured_display_format() && columns_.read(configured_display_format());
+    }
+
+    // With a configured display format the entries are formatted with its columns.
+    bool get_default_format(string_buffer& out) override {
+        if (!by_columns_) return extras_format::get_default_format(out);
+        out.replace(columns_.spec());
+        return true;
+    }
+    bool get_header(string_buffer& out) override {
+        if (!by_columns_) return extras_format::get_header(out);
+        growable_string names;
+        for (int32_t column = 0; column < columns_.count(); ++column) {
+            growable_string name;
+            columns_.append_name(column, name);
+            if (column > 0) names.append(",");
+            append_csv_field(name.get_text(), name.get_length(), names);
+        }
+        names.append("\r\n");
+        out.replace(names.get_text());
+        return true;
+    }
 
     void format_line(string_buffer& line, int32_t, int32_t) override {
+        if (by_columns_) {
+            line_cells cells;
+            if (!cells.split(line, '\x1f')) return;
+            growable_string out;
+            for (int32_t cell = 0; cell < cells.count(); ++cell) {
+                if (cell > 0) out.append(",");
+                append_csv_field(cells[cell].text, cells[cell].length, out);
+            }
+            out.append("\r\n");
+            line.set(out.get_text(), out.get_length());
+            return;
+        }
         const int64_t number = number_next_entry();
         rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
             const auto text = [&out, &fields](entry_field field) {
@@ -74,6 +110,10 @@ public:
 
 protected:
     ~csv_format() = default;
+
+private:
+    display_columns columns_;
+    bool by_columns_ = false;
 };
 
 }  // namespace

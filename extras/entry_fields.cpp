@@ -36,7 +36,8 @@ int32_t sequence_length(const char* text, bool& allowed) {
     return sequence.length;
 }
 
-// Appends the `length` bytes of the NUL-terminated `text` as plain text (see the header).
+}  // namespace
+
 bool append_plain(const char* text, int32_t length, growable_string& out) {
     const char* const end = text + length;
     const char* run = text;  // ordinary bytes are copied in runs
@@ -66,8 +67,6 @@ bool append_plain(const char* text, int32_t length, growable_string& out) {
     }
     return flush(end);
 }
-
-}  // namespace
 
 bool split_entry_fields(const string_buffer& line, entry_fields& out) {
     out.storage_.clear();

@@ -69,6 +69,10 @@ private:
 // text after the last field is ignored. Answers false, `out` unusable, when memory ran out.
 bool split_entry_fields(const string_buffer& line, entry_fields& out);
 
+// Appends the `length` bytes of the NUL-terminated `text` to `out` as plain text (control bytes
+// spaces, bytes that are no UTF-8 U+FFFD, as above). Answers false when memory ran out.
+bool append_plain(const char* text, int32_t length, growable_string& out);
+
 // Answers the whole number at the start of `text` ("3" of "3/12", leading zeros dropped) in
 // `digits`, or false when `text` does not start with a digit.
 bool leading_number(const field_text& text, growable_string& digits);

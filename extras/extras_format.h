@@ -83,5 +83,6 @@ output_format* create_csv_format() noexcept;
 output_format* create_json_format() noexcept;
 output_format* create_markdown_table_format() noexcept;
 output_format* create_html5_page_format() noexcept;
+output_format* create_tsv_format() noexcept;
 
 }  // namespace vantory::extras

@@ -1,8 +1,10 @@
 // JSON (RFC 8259): one array with an object per entry, holding the CSV format's fields:
-// number, artist, title, album, track, disc, length ("h:mm:ss"), seconds, path. Numbers are
+// number, artist, title, album, track, disc, length ("h:mm:ss"), seconds, path; or the columns
+// of a configured display format (extras/display_columns.h) under their names, as strings. Numbers are
 // numbers, an unknown field is null; strings are escaped, valid UTF-8.
 #include <cmath>
 
+#include "extras/display_columns.h"
 #include "extras/extras_format.h"
 
 namespace vantory::extras {
@@ -60,9 +62,35 @@ class json_format : public extras_format {
 public:
     json_format()
         : extras_format({"JSON", "Outputs your playlist as JSON data, one object per track", "JSON File|*.json",
-                         entry_fields_spec, "[", "\n]\n"}) {}
+                         entry_fields_spec, "[", "\n]\n"}) {
+        by_columns_ = configured_display_format() && columns_.read(configured_display_format());
+    }
+
+    // With a configured display format the entries are formatted with its columns.
+    bool get_default_format(string_buffer& out) override {
+        if (!by_columns_) return extras_format::get_default_format(out);
+        out.replace(columns_.spec());
+        return true;
+    }
 
     void format_line(string_buffer& line, int32_t, int32_t) override {
+        if (by_columns_) {
+            line_cells cells;
+            if (!cells.split(line, '\x1f')) return;
+            growable_string out;
+            out.append(number_next_entry() == 1 ? "\n  {" : ",\n  {");
+            for (int32_t cell = 0; cell < cells.count(); ++cell) {
+                growable_string name;
+                columns_.append_name(cell, name);
+                if (cell > 0) out.append(", ");
+                append_json_string(name.get_text(), name.get_length(), out);
+                out.append(": ");
+                append_text_or_null(cells[cell], out);
+            }
+            out.append("}");
+            line.set(out.get_text(), out.get_length());
+            return;
+        }
         const int64_t number = number_next_entry();
         rewrite_line(line, [number](const entry_fields& fields, growable_string& out) {
             out.append(number == 1 ? "\n  {\"number\": " : ",\n  {\"number\": ");
@@ -95,6 +123,10 @@ public:
 
 protected:
     ~json_format() = default;
+
+private:
+    display_columns columns_;
+    bool by_columns_ = false;
 };
 
 }  // namespace

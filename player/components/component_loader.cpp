@@ -93,6 +93,8 @@ std::string component_name(service_factory* head) {
 class loaded_component {
 public:
     explicit loaded_component(void* library) : library_(library), alive_(std::make_shared<bool>(true)) {}
+
+    client_interface* client = nullptr;
     loaded_component(const loaded_component&) = delete;
     loaded_component& operator=(const loaded_component&) = delete;
     ~loaded_component() {
@@ -114,6 +116,15 @@ private:
 };
 
 component_loader::component_loader(registry& services) : services_(services) {}
+
+void component_loader::configure(std::vector<uint8_t> records) {
+    configuration_ = std::move(records);
+    static const uint8_t no_configuration[1] = {0};
+    for (const std::unique_ptr<loaded_component>& component : components_) {
+        component->client->read_configuration(configuration_.empty() ? no_configuration : configuration_.data(),
+                                              uint32_t(configuration_.size()));
+    }
+}
 
 component_loader::~component_loader() {
     while (!components_.empty()) components_.pop_back();
@@ -170,6 +181,7 @@ load_result component_loader::load(const std::string& path, const std::string& f
     client->read_configuration(configuration_.empty() ? no_configuration : configuration_.data(),
                                uint32_t(configuration_.size()));
 
+    component->client = client;
     component->register_factories(services_, client->get_factory_list());
     components_.push_back(std::move(component));
     loaded_paths_.push_back(path);

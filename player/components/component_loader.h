@@ -61,6 +61,9 @@ public:
     // them (host/interfaces/configuration_records.h); a component skips the records it does
     // not know. Empty by default.
     void set_configuration(std::vector<uint8_t> records) { configuration_ = std::move(records); }
+    // Sets the configuration records and hands them to every component loaded already, as the
+    // host does when a setting changes.
+    void configure(std::vector<uint8_t> records);
 
 private:
     registry& services_;

@@ -76,7 +76,8 @@ const std::string extras_formats =
     "5\tCSV\t.csv\tOutputs your playlist as a spreadsheet table (comma-separated values)\tlibvantory-extras.so\n"
     "6\tJSON\t.json\tOutputs your playlist as JSON data, one object per track\tlibvantory-extras.so\n"
     "7\tMarkdown Table\t.md\tOutputs your playlist as a Markdown table\tlibvantory-extras.so\n"
-    "8\tHTML5 Page\t.html .htm\tOutputs your playlist as a modern web page to share\tlibvantory-extras.so\n";
+    "8\tHTML5 Page\t.html .htm\tOutputs your playlist as a modern web page to share\tlibvantory-extras.so\n"
+    "9\tTSV\t.tsv .tab\tOutputs your playlist's columns as tab-separated values\tlibvantory-extras.so\n";
 const std::string formats_listing = main_formats + extras_formats;
 const std::string display_format = read_file(examples + "/display-format.txt").substr(0, read_file(examples + "/display-format.txt").find('\n'));
 
@@ -161,7 +162,7 @@ TEST_F(vantory_command, command_lines) {
     const std::string sorted = "alpha - Track 2\r\nBeta - Track 9 \r\nBeta - Track 10\r\n";
     const std::string no_output = "vantory: no output file: give one with -o PATH (\"-\" for standard output)\n";
     const std::string known = "(known: 0 Plain Text (.txt), 1 HTML (.html), 2 M3U8 (.m3u8), 3 PLS (.pls), 4 XSPF (.xspf), "
-                              "5 CSV (.csv), 6 JSON (.json), 7 Markdown Table (.md), 8 HTML5 Page (.html))";
+                              "5 CSV (.csv), 6 JSON (.json), 7 Markdown Table (.md), 8 HTML5 Page (.html), 9 TSV (.tsv))";
     struct {
         std::vector<std::string> arguments;
         std::string input;  // on standard input

@@ -321,6 +321,43 @@ class exact_locations(extras_test):
                     os.remove(target)
 
 
+class chosen_columns(extras_test):
+    """CSV, JSON and TSV write the columns of -d, named after the fields each uses."""
+
+    def test_columns_come_from_the_display_format(self):
+        music = os.path.join(self.folder, "music")
+        os.makedirs(music)
+        names = ["tab\there.flac", "new\nline.flac", "=formula,comma.flac", "plain.flac"]
+        for name in names:
+            open(os.path.join(music, name), "wb").close()
+        spec = "%_filename%$tab()[%album artist%]$tab(2)%_filename%$tab()$if2(%title%,none)"
+        keys = ["filename", "album artist", "column 3", "filename 4", "title"]
+        rows = [[name[:-5].replace("\t", " ").replace("\n", " "), "", "", name[:-5].replace("\t", " ").replace(
+            "\n", " "), "none"] for name in sorted(names, key=lambda n: n.lower())]
+        done = run("export", "--no-tags", "-f", "CSV", "-d", spec, "-o", self.path("out.csv"), music)
+        self.assertNotIn("not used", done.stderr.decode())
+        with open(self.path("out.csv"), newline="", encoding="utf-8") as written:
+            table = list(csv.reader(written))
+        self.assertEqual(table[0], keys)
+        self.assertEqual(sorted(table[1:]), sorted(rows))
+        run("export", "--no-tags", "-f", "JSON", "-d", spec, "-o", self.path("out.json"), music)
+        with open(self.path("out.json"), encoding="utf-8") as written:
+            data = json.load(written)
+        self.assertEqual(sorted([list(entry) for entry in data]), [keys] * len(names))
+        self.assertEqual(sorted([[entry[key] or "" for key in keys] for entry in data]), sorted(rows))
+        run("export", "--no-tags", "-f", "TSV", "-d", spec, "-o", self.path("out.tsv"), music)
+        with open(self.path("out.tsv"), "rb") as written:
+            lines = written.read().decode().split("\n")
+        self.assertEqual(lines[-1], "")
+        self.assertEqual(sorted(line.split("\t") for line in lines[:-1]), sorted(rows))
+        # Without -d: the fixed columns, and TSV the playlist's own display format.
+        run("export", "--no-tags", "-f", "CSV", "-o", self.path("fixed.csv"), music)
+        with open(self.path("fixed.csv"), newline="", encoding="utf-8") as written:
+            self.assertEqual(next(csv.reader(written))[:3], ["number", "artist", "title"])
+        tsv = run("export", "--no-tags", "-f", "TSV", "-o", "-", music).stdout.decode()
+        self.assertIn("plain\t\n", tsv)
+
+
 def xmllint(*arguments):
     return subprocess.run(["xmllint", *arguments], capture_output=True)
 
