@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "player/formatting/playlist_sort.h"
 #include "player/inputs/load_inputs.h"
 #include "player/title_format/title_format.h"
 #include "player/formatting/title_formatting.h"
@@ -87,8 +88,36 @@ void display_format_benchmark(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
+// Sorting by artist, then title: the keys made, folded and compared. With accents, every
+// artist starts with an accented letter, so that every key is folded through utf8proc.
+void sort_benchmark(benchmark::State& state, bool accented) {
+    const player::compact_playlist loaded = load(std::size_t(state.range(0)));
+    std::vector<player::playlist_entry> entries;
+    for (std::size_t index = 0; index < loaded.size(); ++index) {
+        player::playlist_entry entry = loaded.entry(index);
+        if (accented) {
+            const std::optional<std::string_view> artist = entry.fields.find("artist");
+            entry.fields.set("artist", "\xC3\x89" + std::string(artist ? *artist : ""));  // É
+        }
+        entries.push_back(std::move(entry));
+    }
+    const std::vector<player::title_format_script> keys = {player::compile_title_format("%artist%"),
+                                                           player::compile_title_format("%title%")};
+    for (auto _ : state) {
+        state.PauseTiming();
+        player::compact_playlist sorted;
+        for (const player::playlist_entry& entry : entries) sorted.append(entry);
+        state.ResumeTiming();
+        player::sort_playlist(sorted, keys, false);
+        benchmark::DoNotOptimize(sorted.size());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(sort_benchmark, ascii, false)->Name("player/sort/artist,title")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sort_benchmark, accented, true)->Name("player/sort/artist,title/accented")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_inputs_benchmark)->Name("player/load_inputs/m3u8")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(display_format_benchmark)->Name("player/display_format")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
