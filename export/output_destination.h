@@ -14,8 +14,8 @@ namespace vantory {
 class output_destination : public service_base {
 public:
     // `path`: the file being written, as the host's file system named it: for a local file
-    // absolute and clean (UTF-8, "/" separators); any other form (standard output's "-") names
-    // no folder. Valid for the call only.
+    // absolute and clean (UTF-8, "/" separators; "\" on Windows); any other form (standard
+    // output's "-") names no folder. Valid for the call only.
     virtual void set_destination(const char* path) = 0;
 
     static constexpr class_id id = {0x5B0E2C71, 0x4D1A, 0x4F83, {0x9E, 0x27, 0x6C, 0x3B, 0xA8, 0x15, 0xD4, 0x90}};

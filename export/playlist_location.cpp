@@ -110,6 +110,24 @@ void append_url(const char* url, int32_t length, string_buffer& out) {
     out.append(run, int32_t(end - run));
 }
 
+// Appends a path for a playlist line as the system's own players write one: on Windows with
+// backslashes ("C:\Music\a.mp3", "\\server\share\a.mp3", "sub\a.mp3"), elsewhere as it is.
+void append_native_path(const char* path, int32_t length, string_buffer& out) {
+#if defined(_WIN32)
+    const char* run = path;
+    const char* const end = path + length;
+    for (const char* at = path; at < end; ++at) {
+        if (*at != '/') continue;
+        out.append(run, int32_t(at - run));
+        out.append("\\", 1);
+        run = at + 1;
+    }
+    out.append(run, int32_t(end - run));
+#else
+    out.append(path, length);
+#endif
+}
+
 // Answers the length of the part of `path` that names it relative to `folder`, counted from
 // its end, or -1 when `path` is not below `folder`. The drive letter compares without case.
 int32_t relative_part(const char* path, int32_t length, const growable_string& folder) {
@@ -192,8 +210,21 @@ bool needs_file_url(const char* path, int32_t length) {
     return false;
 }
 
-void location_options::set_output_path(const char* output_path) {
+void location_options::set_output_path(const char* given_path) {
     folder.clear();
+    // A Windows host names its files with backslashes (C:\Music\list.m3u8); the entries'
+    // locations have "/" separators.
+    growable_string windows_path;
+    const char* output_path = given_path;
+    if (starts_with_drive(given_path, int32_t(std::strlen(given_path))) ||
+        (given_path[0] == '\\' && given_path[1] == '\\')) {
+        windows_path.set(given_path, -1);
+        char* const text = windows_path.data();
+        for (int32_t at = 0; text && at < windows_path.get_length(); ++at) {
+            if (text[at] == '\\') text[at] = '/';
+        }
+        output_path = windows_path.get_text();
+    }
     const int32_t length = int32_t(std::strlen(output_path));
     if (!is_absolute_path(output_path, length)) return;
     int32_t end = length;
@@ -229,12 +260,12 @@ void append_location(const char* location, int32_t length, location_form form, c
     }
     if (relative > 0) {
         const char* const rest = location + length - relative;
-        if (needs_dot_segment(rest, relative)) out.append("./");
-        out.append(rest, relative);
+        if (needs_dot_segment(rest, relative)) append_native_path("./", 2, out);
+        append_native_path(rest, relative, out);
         return;
     }
-    if (!absolute && needs_dot_segment(location, length)) out.append("./");
-    out.append(location, length);
+    if (!absolute && needs_dot_segment(location, length)) append_native_path("./", 2, out);
+    append_native_path(location, length, out);
 }
 
 }  // namespace vantory

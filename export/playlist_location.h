@@ -10,7 +10,8 @@
 //
 // Written, a local path at or below the output's folder becomes relative to it, unless
 // absolute paths are asked for; any other path stays absolute, and a URL stays as it is.
-// A playlist line (M3U, PLS) holds the plain path where a reader gets it back as it is, and a
+// A playlist line (M3U, PLS) holds the plain path (on Windows with backslashes, as players
+// there write it) where a reader gets it back as it is, and a
 // `file:` URL with the bytes percent-encoded where it would not (see
 // `needs_file_url`); a URI (XSPF) percent-encodes every byte outside the unreserved
 // characters and "/".
@@ -48,8 +49,8 @@ struct location_options {
     // Paths at or below `folder` are written relative to it.
     bool relative = true;
 
-    // Sets `folder` to the folder of the absolute clean file path `output_path`; an empty or
-    // relative path leaves it empty.
+    // Sets `folder` to the folder of the absolute clean file path `output_path` (a Windows path
+    // with "\" or "/" separators); an empty or relative path leaves it empty.
     void set_output_path(const char* output_path);
 };
 

@@ -238,7 +238,11 @@ bool is_clean_posix_path(std::string_view path) {
 std::string resolve_local_path(std::string_view text, const std::string& folder) {
     if (is_windows_absolute(text)) return clean_path(with_forward_slashes(text), true);
     std::string candidate;
-    if (text.front() == '/') {
+    if (native_windows && is_separator(text.front())) {
+        // Rooted without a drive: on the drive (or share) of the folder it is written from.
+        candidate.assign(folder.substr(0, has_drive(folder) ? 2 : 0));
+        candidate.append(text);
+    } else if (text.front() == '/') {
         candidate.assign(text);
     } else {
         candidate.reserve(folder.size() + 1 + text.size());
@@ -404,10 +408,13 @@ std::string parent_folder(std::string_view path) {
 
 std::string absolute_clean_path(std::string_view path) {
     const std::string text = native_windows ? with_forward_slashes(path) : std::string(path);
-    if (!text.empty() && (text.front() == '/' || is_windows_absolute(text))) {
-        return clean_path(text, native_windows || has_drive(text));
-    }
     std::error_code error;
+    if (!text.empty() && is_windows_absolute(text)) return clean_path(text, native_windows || has_drive(text));
+    if (!text.empty() && text.front() == '/') {
+        if (!native_windows) return clean_path(text);
+        // Rooted without a drive: on the current drive, as Windows opens it.
+        return clean_path(with_forward_slashes(utf8_text_of(fs::current_path(error).root_name())) + text, true);
+    }
     std::string folder = utf8_text_of(fs::current_path(error));
     if (native_windows) folder = with_forward_slashes(folder);
     return clean_path(folder + "/" + text, native_windows);

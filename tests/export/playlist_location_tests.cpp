@@ -19,6 +19,21 @@ std::string written(const std::string& location, location_form form, const char*
     return std::string(out.get_text(), std::size_t(out.get_length()));
 }
 
+// A plain path on a playlist line as this system's players write it: with backslashes on
+// Windows. URLs keep their slashes.
+std::string on_this_system(const std::string& line) {
+#if defined(_WIN32)
+    if (has_url_scheme(line.data(), int32_t(line.size()))) return line;
+    std::string native = line;
+    for (char& c : native) {
+        if (c == '/') c = '\\';
+    }
+    return native;
+#else
+    return line;
+#endif
+}
+
 TEST(playlist_location, playlist_lines_are_plain_where_safe_and_file_urls_elsewhere) {
     const struct {
         std::string location;
@@ -51,6 +66,9 @@ TEST(playlist_location, playlist_lines_are_plain_where_safe_and_file_urls_elsewh
         {"/m/東京.flac", "/m/l.m3u8", true, "東京.flac"},
         // Windows paths: the drive compares without case.
         {"C:/m/a.flac", "c:/m/l.m3u8", true, "a.flac"},
+        // A Windows host names the output with backslashes.
+        {"C:/m/sub/a.flac", "C:\\m\\l.m3u8", true, "sub/a.flac"},
+        {"C:/music/a.flac", "C:\\m\\l.m3u8", true, "C:/music/a.flac"},
         {"C:/m/a\x01.flac", "D:/l.m3u8", true, "file:///C:/m/a%01.flac"},
         {"//server/share/a\n.flac", "/m/l.m3u8", true, "file://server/share/a%0A.flac"},
         // URLs stay as they are, but for control bytes.
@@ -58,7 +76,8 @@ TEST(playlist_location, playlist_lines_are_plain_where_safe_and_file_urls_elsewh
         {"http://host/a\nb", "/m/l.m3u8", true, "http://host/a%0Ab"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(written(row.location, location_form::playlist_line, row.output, row.relative), row.expected)
+        EXPECT_EQ(written(row.location, location_form::playlist_line, row.output, row.relative),
+                  on_this_system(row.expected))
             << row.location;
     }
 }

@@ -2,6 +2,7 @@
 # non-ASCII names holding a tagged FLAC and MP3, a CUE sheet) and must write the golden files
 # of tests/windows/golden byte for byte. The same runs on Linux and under wine, against the same
 # golden files: so the Windows command reads as the Linux one does.
+# Then it converts the library to M3U8, PLS and XSPF and reads each back.
 # Arguments: COMMAND (vantory or vantory.exe), RUN (the emulator, a list; empty on Linux),
 # WINDOWS (ON under wine: inputs are named by Windows paths), PYTHON, MAKE_LIBRARY, GOLDEN,
 # WORK (a scratch folder).
@@ -68,3 +69,64 @@ input_path("music/Ærø 東京/01 first.flac" first)
 input_path("music/Ærø 東京/02 second.mp3" second)
 file(WRITE "${WORK}/paths.m3u" "${first}\n${second}\n")
 expect_golden(library-paths.txt stdout.bin "${WORK}/paths.m3u" export --format "Plain Text" -o - -)
+
+# Converted playlists name the files as the system's players do, and read back to the same
+# entries. CUE tracks are left out: no playlist line holds a part of a file.
+if(WINDOWS)
+  set(uri_root "file:///Z:")
+else()
+  set(uri_root "file://")
+endif()
+input_path("music/Ærø 東京/01 first.flac" first_line)
+set(first_uri "${uri_root}${WORK}/library/music/%C3%86r%C3%B8%20%E6%9D%B1%E4%BA%AC/01%20first.flac")
+run(/dev/null export --format "Plain Text" -o direct.txt "${xspf}" "${folder}")
+foreach(format "M3U8|m3u8|${first_line}" "PLS|pls|File1=${first_line}" "XSPF|xspf|<location>${first_uri}</location>")
+  string(REPLACE "|" ";" format "${format}")
+  list(GET format 0 name)
+  list(GET format 1 extension)
+  list(GET format 2 expected)
+  run(/dev/null export --format "${name}" -o "converted.${extension}" "${xspf}" "${folder}")
+  file(READ "${WORK}/out/converted.${extension}" written)
+  string(FIND "${written}" "${expected}\n" at)
+  if(NOT status EQUAL 0 OR at LESS 0)
+    message(SEND_ERROR "vantory export --format ${name}: exit status ${status}, standard error:\n${err}\n"
+                       "  converted.${extension} does not hold the line \"${expected}\":\n${written}")
+  endif()
+  run(/dev/null export --format "Plain Text" -o "read-back.${extension}.txt" "converted.${extension}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/out/direct.txt" "${WORK}/out/read-back.${extension}.txt"
+                  RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0 OR differ)
+    message(SEND_ERROR "converted.${extension} read back (exit status ${status}) lists other entries than its "
+                       "inputs: compare ${WORK}/out/direct.txt and read-back.${extension}.txt\n${err}")
+  endif()
+endforeach()
+
+# Written beside the files, the locations are relative, with the system's separator.
+run(/dev/null export --format M3U8 -o "${WORK}/library/beside.m3u8" "${folder}")
+file(READ "${WORK}/library/beside.m3u8" written)
+if(WINDOWS)
+  set(expected "music\\Ærø 東京\\01 first.flac\n")
+else()
+  set(expected "music/Ærø 東京/01 first.flac\n")
+endif()
+string(FIND "${written}" "\n${expected}" at)
+if(NOT status EQUAL 0 OR at LESS 0)
+  message(SEND_ERROR "beside.m3u8 (exit status ${status}) does not hold the line ${expected}${written}\n${err}")
+endif()
+run(/dev/null export --format "Plain Text" -o beside.txt "${WORK}/library/beside.m3u8")
+run(/dev/null export --format "Plain Text" -o folder.txt "${folder}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/out/folder.txt" "${WORK}/out/beside.txt"
+                RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+if(differ)
+  message(SEND_ERROR "beside.m3u8 read back lists other entries than the folder it was made from")
+endif()
+
+# A rooted path without a drive names a file on the current drive: the CUE sheet's tracks get
+# the drive letter too.
+input_path(album.flac album_line)
+run(/dev/null export --format M3U8 -o cue.m3u8 "${cue}")
+file(READ "${WORK}/out/cue.m3u8" written)
+string(FIND "${written}" "\n${album_line}\n" at)
+if(NOT status EQUAL 0 OR at LESS 0)
+  message(SEND_ERROR "cue.m3u8 (exit status ${status}) does not name ${album_line}:\n${written}\n${err}")
+endif()
