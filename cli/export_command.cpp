@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "cli/nearest_names.h"
@@ -225,7 +226,12 @@ int export_playlist(const command_line& command) {
         for (const player::title_format_script& key : sort_keys) used.push_back(&key);
         for (const std::string& warning : unknown_field_warnings(used, entries)) warn(warning);
     }
-    player::sort_playlist(entries, sort_keys, command.reverse);
+    try {
+        player::sort_playlist(entries, sort_keys, command.reverse);
+    } catch (const std::bad_alloc&) {
+        say("out of memory while sorting the playlist: nothing was written");
+        return player.finish(failed);
+    }
     release_free_memory();
 
     player::use_title_formatting(player.host().playlist(), display_format, options.jobs);
@@ -241,11 +247,21 @@ int export_playlist(const command_line& command) {
     execute_output_command(player.services(), *chosen);
 
     if (dialog.refused_input) return player.finish(failed);
+    if (dialog.failed) {
+        say("out of memory while the output's name was given: nothing was written");
+        return player.finish(failed);
+    }
     if (!dialog.answered) {
         say("cancelled: nothing was written");
         return player.finish(cancelled);
     }
     if (messages.has_error()) return player.finish(failed);
+    // Every failure above was said. One more, unsaid (a failure a component kept to itself), must
+    // not pass as done: the export must have written its file.
+    if (player.files_written() == 0) {
+        say("\"" + dialog.answer + "\" was not written, and no reason was given: the export failed");
+        return player.finish(failed);
+    }
 
     std::string stylesheet_note;
     if (may_write_stylesheet && page_links_stylesheet(dialog.answer)) {

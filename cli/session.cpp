@@ -139,11 +139,13 @@ int32_t answer_dialog(void* context, const char* filter, const char* title, stri
                 }
             }
         }
-        state.answered = true;
         state.answer = path;
         out->set(path.c_str(), int32_t(path.size()));
+        state.answered = true;
         return 1;
     } catch (...) {
+        // Short of memory: the component takes the answer for a cancel, the command must not.
+        state.failed = true;
         return 0;
     }
 }
@@ -160,15 +162,21 @@ session::session() {
     host_.messages().echo = stderr;
     const auto late_failure = [this](const std::string&) {
         // The file system saw the failure only when closing the file: the user hears of it
-        // once, with the path as given, as for any other write failure.
+        // once, with the path as given, as for any other write failure. Short of memory the
+        // run fails all the same.
+        host_.messages().error_seen = true;
         std::string message = write_error_format;
         message.replace(message.find("%s"), 2, dialog_.answer);
         host_.messages().add({message_service::severity_error, message, program});
     };
     // The system's reason comes first, on a line of its own, then the component's message.
     const auto reason = [](const std::string& line) { say(line); };
-    host_.add_file_system(new player::local_file_system(host_.ledger(), late_failure, reason));
-    host_.add_file_system(new player::stream_file_system(host_.ledger(), stdout, late_failure, reason));
+    const auto written = [this] { ++files_written_; };
+    host_.add_file_system(new player::local_file_system(host_.ledger(), late_failure, reason, written));
+    host_.add_file_system(new player::stream_file_system(host_.ledger(), stdout, late_failure, reason, written));
+    // The playlist's own failures (memory run out while formatting) are reasons, said before
+    // the component's message.
+    host_.playlist().report_failure = [](const std::string& text) { say(text); };
     utf8api_set_dialog_handler(answer_dialog, &dialog_);
     loader_.emplace(host_.services());
 }

@@ -32,6 +32,7 @@ struct dialog_state {
     const player::compact_playlist* entries = nullptr;
     bool answered = false;
     bool refused_input = false;  // the name typed at the prompt was one of the inputs
+    bool failed = false;         // memory ran out while answering: no cancel, a failure
     std::string answer;
 };
 
@@ -57,6 +58,8 @@ public:
     player::player_host& host() { return host_; }
     host_api& services() { return host_.services(); }
     dialog_state& dialog() { return dialog_; }
+    // Files written to their end (put in place, or flushed) since the session began.
+    std::size_t files_written() const { return files_written_; }
 
     // Unloads the components and, when VANTORY_CHECK_REFERENCES is set, fails a run that
     // left a reference of the player's behind.
@@ -72,6 +75,7 @@ private:
     dialog_state dialog_;
     std::optional<player::component_loader> loader_;
     std::vector<loaded_component> components_;
+    std::size_t files_written_ = 0;
 };
 
 }  // namespace vantory::cli

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
     vantory::cli::limit_allocator_arenas();
     try {
         return vantory::cli::run(vantory::cli::utf8_arguments(argc, argv));
+    } catch (const std::bad_alloc&) {
+        // Each step that reads or writes says what ran out where; this is what is left.
+        vantory::cli::say("out of memory: the command failed");
     } catch (const std::exception& error) {
         vantory::cli::say(std::string("failed: ") + error.what());
     } catch (...) {

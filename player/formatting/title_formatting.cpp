@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace vantory::player {
@@ -61,8 +62,12 @@ void use_title_formatting(playlist_host_service& playlist, const title_format_sc
         }
         // An export starts at the first entry: a long playlist is then formatted ahead of it.
         if (index == 0 && jobs > 1 && entries.size() >= min_entries_ahead) {
-            cache->ahead = std::make_unique<formatting_ahead>(entries, script, std::min(jobs, max_threads_ahead));
-            if (cache->ahead->take(entries, script, 0, out)) return true;
+            try {
+                cache->ahead = std::make_unique<formatting_ahead>(entries, script, std::min(jobs, max_threads_ahead));
+            } catch (const std::bad_alloc&) {
+                // Formatting ahead is only faster: without the memory for it, this thread does it all.
+            }
+            if (cache->ahead && cache->ahead->take(entries, script, 0, out)) return true;
             cache->ahead.reset();
         }
         const title_format_context context{entries.view(size_t(index), cache->resolved_path), index + 1,

@@ -26,8 +26,12 @@ std::string reason_line(const char* action, const std::string& path, const std::
 // place when it is released without a failure and abandons it otherwise.
 class local_file final : public player_object<file_object> {
 public:
-    local_file(reference_ledger& ledger, late_failure_handler late_failure, failure_reason_handler reason)
-        : player_object(ledger), late_failure_(std::move(late_failure)), reason_(std::move(reason)) {}
+    local_file(reference_ledger& ledger, late_failure_handler late_failure, failure_reason_handler reason,
+               written_handler written)
+        : player_object(ledger),
+          late_failure_(std::move(late_failure)),
+          reason_(std::move(reason)),
+          written_(std::move(written)) {}
 
     bool open(const char* path, int32_t mode) override {
         if (mode != file_object::mode_write || tried_) return false;
@@ -46,6 +50,8 @@ public:
             is_open_ = true;
             return true;
         } catch (...) {
+            // Short of memory: said as for any other failure to create the file.
+            say_reason("create", std::make_error_code(std::errc::not_enough_memory));
             return false;
         }
     }
@@ -59,8 +65,13 @@ public:
         return !failed_;
     }
 
-    // Whatever was written, the new file goes and the target keeps its old bytes.
-    void dispose() override { abandoned_ = true; }
+    // Whatever was written, the new file goes and the target keeps its old bytes. A file given
+    // up on that had not failed was given up for want of memory (the component's only other
+    // reason): that is the reason said before the component's message.
+    void dispose() override {
+        if (is_open_ && !failed_ && !abandoned_) say_reason("write", std::make_error_code(std::errc::not_enough_memory));
+        abandoned_ = true;
+    }
 
 private:
     ~local_file() override { finish(); }
@@ -91,7 +102,10 @@ private:
             writer_.discard();
             return;
         }
-        if (flush() && writer_.commit()) return;
+        if (flush() && writer_.commit()) {
+            if (written_) written_();
+            return;
+        }
         try {
             say_reason(writer_.failure().action, writer_.failure().error);
             if (late_failure_) late_failure_(path_);
@@ -108,6 +122,7 @@ private:
 
     late_failure_handler late_failure_;
     failure_reason_handler reason_;
+    written_handler written_;
     file_writer writer_;
     std::unique_ptr<char[]> buffer_;
     size_t buffered_ = 0;
@@ -123,8 +138,12 @@ private:
 class stream_file final : public player_object<file_object> {
 public:
     stream_file(reference_ledger& ledger, late_failure_handler late_failure, failure_reason_handler reason,
-                std::FILE* stream)
-        : player_object(ledger), late_failure_(std::move(late_failure)), reason_(std::move(reason)), stream_(stream) {}
+                written_handler written, std::FILE* stream)
+        : player_object(ledger),
+          late_failure_(std::move(late_failure)),
+          reason_(std::move(reason)),
+          written_(std::move(written)),
+          stream_(stream) {}
 
     bool open(const char* path, int32_t mode) override {
         if (mode != file_object::mode_write || is_open_ || !stream_) return false;
@@ -150,7 +169,11 @@ public:
         return !failed_;
     }
 
-    void dispose() override { abandoned_ = true; }
+    // As for a local file.
+    void dispose() override {
+        if (is_open_ && !failed_ && !abandoned_) say_reason(ENOMEM);
+        abandoned_ = true;
+    }
 
 private:
     ~stream_file() override {
@@ -160,6 +183,7 @@ private:
         const int error = errno;
         // The stream outlives this object: it must not keep a buffer that goes with it.
         std::setvbuf(stream_, nullptr, _IOFBF, BUFSIZ);
+        if (flushed && !failed_ && !abandoned_ && written_) written_();
         if (flushed || failed_ || abandoned_) return;
         say_reason(error);
         try {
@@ -178,6 +202,7 @@ private:
 
     late_failure_handler late_failure_;
     failure_reason_handler reason_;
+    written_handler written_;
     std::FILE* stream_;
     std::unique_ptr<char[]> buffer_;
     std::string path_;
@@ -205,16 +230,24 @@ int32_t local_file_system::claims_path(const char* path) {
     }
 }
 
+// The handlers are copied into each file: short of memory that may throw, which must not
+// reach the component.
 file_object* local_file_system::create_file(const char*) {
-    auto* file = new (std::nothrow) local_file(ledger(), late_failure_, reason_);
-    return file ? file->hand_out() : nullptr;
+    try {
+        return (new local_file(ledger(), late_failure_, reason_, written_))->hand_out();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 int32_t stream_file_system::claims_path(const char* path) { return std::strcmp(path, "-") == 0 ? 1 : 0; }
 
 file_object* stream_file_system::create_file(const char*) {
-    auto* file = new (std::nothrow) stream_file(ledger(), late_failure_, reason_, stream_);
-    return file ? file->hand_out() : nullptr;
+    try {
+        return (new stream_file(ledger(), late_failure_, reason_, written_, stream_))->hand_out();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // namespace vantory::player

@@ -9,6 +9,7 @@
 // Writes are buffered. A failure that shows only when the last bytes are flushed or the file is
 // put in place (at release) goes to `late_failure`, unless a write already answered false or
 // the file was disposed of. Every failure of the system is first told to `reason` in one line.
+// `written` is called when a file is complete: put in place, or flushed to its end.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -23,12 +24,17 @@ using late_failure_handler = std::function<void(const std::string& path)>;
 // Called with one line that gives the system's reason for a failure, before the failure is
 // reported: `cannot create "/tmp/x/y.html": No such file or directory`.
 using failure_reason_handler = std::function<void(const std::string& line)>;
+// Called when a file is complete; needs no memory.
+using written_handler = std::function<void()>;
 
 class local_file_system final : public player_object<file_system_service> {
 public:
     local_file_system(reference_ledger& ledger, late_failure_handler late_failure,
-                      failure_reason_handler reason = nullptr)
-        : player_object(ledger), late_failure_(std::move(late_failure)), reason_(std::move(reason)) {}
+                      failure_reason_handler reason = nullptr, written_handler written = nullptr)
+        : player_object(ledger),
+          late_failure_(std::move(late_failure)),
+          reason_(std::move(reason)),
+          written_(std::move(written)) {}
 
     // Makes a plain path or `file:` URL absolute and clean, without following links.
     int32_t canonicalize(const char* path, string_buffer& out) override;
@@ -39,14 +45,19 @@ public:
 private:
     late_failure_handler late_failure_;
     failure_reason_handler reason_;
+    written_handler written_;
 };
 
 // Claims exactly "-" and writes to `stream` (standard output).
 class stream_file_system final : public player_object<file_system_service> {
 public:
     stream_file_system(reference_ledger& ledger, std::FILE* stream, late_failure_handler late_failure,
-                       failure_reason_handler reason = nullptr)
-        : player_object(ledger), stream_(stream), late_failure_(std::move(late_failure)), reason_(std::move(reason)) {}
+                       failure_reason_handler reason = nullptr, written_handler written = nullptr)
+        : player_object(ledger),
+          stream_(stream),
+          late_failure_(std::move(late_failure)),
+          reason_(std::move(reason)),
+          written_(std::move(written)) {}
 
     int32_t canonicalize(const char*, string_buffer&) override { return 0; }
     int32_t claims_path(const char* path) override;
@@ -56,6 +67,7 @@ private:
     std::FILE* stream_;
     late_failure_handler late_failure_;
     failure_reason_handler reason_;
+    written_handler written_;
 };
 
 }  // namespace vantory::player

@@ -3,6 +3,7 @@
 namespace vantory::player {
 
 bool message_log::has_error() const {
+    if (error_seen) return true;
     for (const shown_message& message : messages) {
         if (message.severity >= message_service::severity_error) return true;
     }
@@ -36,18 +37,72 @@ std::string render_message_line(const std::string& source, const std::string& te
     return line;
 }
 
+namespace {
+
+// Writes `text` escaped as render_message_line escapes it, a byte at a time: for when there is
+// no memory for the line.
+void echo_escaped(std::FILE* echo, const char* text) {
+    static const char hex[] = "0123456789abcdef";
+    for (; *text; ++text) {
+        const auto byte = static_cast<unsigned char>(*text);
+        if (byte == '\n') {
+            std::fputs("\\n", echo);
+        } else if (byte == '\t') {
+            std::fputs("\\t", echo);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            std::fputs("\\x", echo);
+            std::fputc(hex[byte >> 4], echo);
+            std::fputc(hex[byte & 15], echo);
+        } else {
+            std::fputc(*text, echo);
+        }
+    }
+}
+
+// Echoes "source: text" with no memory of its own.
+void echo_without_memory(std::FILE* echo, const char* source, const char* text) {
+    if (!echo) return;
+    if (*source) {
+        echo_escaped(echo, source);
+        std::fputs(": ", echo);
+    }
+    echo_escaped(echo, text);
+    std::fputc('\n', echo);
+    std::fflush(echo);
+}
+
+}  // namespace
+
 void message_log::add(shown_message message) {
+    if (message.severity >= message_service::severity_error) error_seen = true;
+    if (quiet && message.severity < message_service::severity_error) return;
+    bool echoed = false;
     try {
-        if (quiet && message.severity < message_service::severity_error) return;
         if (echo) {
             const std::string line = render_message_line(message.source, message.text) + "\n";
             std::fwrite(line.data(), 1, line.size(), echo);
             std::fflush(echo);
         }
+        echoed = true;
         messages.push_back(std::move(message));
     } catch (...) {
-        // A message that cannot be recorded is still no reason to fail the caller.
+        // A message that cannot be recorded is still no reason to fail the caller; it is
+        // still shown, and an error still counts (error_seen).
+        if (!echoed) echo_without_memory(echo, message.source.c_str(), message.text.c_str());
     }
+}
+
+void message_log::add(int32_t severity, const char* text, const char* source) {
+    shown_message message{severity, {}, {}};
+    try {
+        message.text = text;
+        message.source = source;
+    } catch (...) {
+        if (severity >= message_service::severity_error) error_seen = true;
+        if (!quiet || severity >= message_service::severity_error) echo_without_memory(echo, source, text);
+        return;
+    }
+    add(std::move(message));
 }
 
 void add_diagnostics(const diagnostics& report, const std::string& source, message_log& log) {
@@ -58,11 +113,7 @@ void add_diagnostics(const diagnostics& report, const std::string& source, messa
 }
 
 void message_host_service::show(int32_t severity, const char* text, const char* source) {
-    try {
-        log_.add({severity, text ? text : "", source ? source : ""});
-    } catch (...) {
-        // A message that cannot be recorded is still no reason to fail the caller.
-    }
+    log_.add(severity, text ? text : "", source ? source : "");
 }
 
 }  // namespace vantory::player

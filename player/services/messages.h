@@ -25,9 +25,14 @@ struct message_log {
     std::vector<shown_message> messages;
     std::FILE* echo = nullptr;  // where each message is printed as "source: text", or nowhere
     bool quiet = false;         // errors only: other messages are neither echoed nor kept
+    // An error came, even one that could not be recorded for want of memory.
+    bool error_seen = false;
     bool has_error() const;
-    // Records `message` and echoes it (see `echo` and `quiet`); never throws.
+    // Records `message` and echoes it (see `echo` and `quiet`); never throws. Short of memory
+    // it is still echoed, and an error still counts.
     void add(shown_message message);
+    // The same for a message given as C strings, which needs no memory to be echoed or counted.
+    void add(int32_t severity, const char* text, const char* source);
 };
 
 // One line "source: text" with control characters escaped (\n, \t, \xHH), so that a message

@@ -73,6 +73,13 @@ bool playlist_host_service::format_entry(int32_t index, string_buffer& out, cons
         const size_t limit = size_t(std::numeric_limits<int32_t>::max() - 1);
         out.set(scratch_.data(), int32_t(scratch_.size() < limit ? scratch_.size() : limit));
         return true;
+    } catch (const std::bad_alloc&) {
+        scratch_ = std::string();
+        try {
+            if (report_failure) report_failure("out of memory while formatting entry " + std::to_string(index + 1));
+        } catch (...) {
+        }
+        return false;
     } catch (...) {
         return false;
     }

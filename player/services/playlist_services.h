@@ -67,7 +67,7 @@ public:
     // For tests: `get_items` makes no handle from this index on, as when memory runs out.
     size_t handles_fail_from = size_t(-1);
     // Told, in words for the user, when `get_items` could not hand out every handle asked for
-    // (the list is then shorter than the selection).
+    // (the list is then shorter than the selection), or `format_entry` ran out of memory.
     std::function<void(const std::string& text)> report_failure;
     mutable playlist_observations observed;
 

@@ -213,7 +213,9 @@ TEST_F(fault_injection_test, a_host_that_cannot_hand_out_every_track_or_format_e
 }
 
 // The same faults against the real local file system: a run that fails must leave an earlier
-// file of the target's name as it was, and no other file.
+// file of the target's name as it was, and no other file. A file the component gives up on for
+// want of memory gets the file system's reason line before the component's message, as a
+// write that fails does.
 TEST_F(fault_injection_test, on_the_local_file_system_a_failed_run_leaves_the_earlier_file_as_it_was) {
     namespace fs = std::filesystem;
     const fs::path folder = testing::test_folder_path("vantory-fault-injection-local");
@@ -227,7 +229,9 @@ TEST_F(fault_injection_test, on_the_local_file_system_a_failed_run_leaves_the_ea
         return bytes.str();
     };
     host.services().remove_all(file_system_service::id);
-    host.add_file_system(new player::local_file_system(host.ledger(), nullptr));
+    std::vector<std::string> reasons;
+    host.add_file_system(
+        new player::local_file_system(host.ledger(), nullptr, [&reasons](const std::string& line) { reasons.push_back(line); }));
     host.dialog_answer = target.string();
     const int32_t command = component.command_index("HTML");
     component.menu->execute(command, 0);
@@ -235,16 +239,25 @@ TEST_F(fault_injection_test, on_the_local_file_system_a_failed_run_leaves_the_ea
     ASSERT_GT(whole.size(), 1000u);
 
     int failed_runs = 0;
+    int runs_with_reason = 0;
     for (int64_t n = 1;; n += 5) {
         const std::string what = "allocation " + std::to_string(n) + " failing";
         std::ofstream(target, std::ios::binary) << "earlier export";
         host.messages().messages.clear();
+        reasons.clear();
         if (!ran_with_failing_allocation(n, [&] { component.menu->execute(command, 0); })) break;
         if (host.messages().messages.empty()) {
             EXPECT_EQ(read(), whole) << what;
+            EXPECT_TRUE(reasons.empty()) << what;
         } else {
             EXPECT_EQ(host.messages().messages.size(), 1u) << what;
             EXPECT_EQ(read(), "earlier export") << what;
+            // Before the file is opened there is no file to give a reason; after, one line.
+            ASSERT_LE(reasons.size(), 1u) << what;
+            if (!reasons.empty()) {
+                EXPECT_EQ(reasons[0], "cannot write \"" + target.string() + "\": Cannot allocate memory") << what;
+                ++runs_with_reason;
+            }
             ++failed_runs;
         }
         std::vector<std::string> names;
@@ -253,6 +266,7 @@ TEST_F(fault_injection_test, on_the_local_file_system_a_failed_run_leaves_the_ea
         if (HasFailure()) break;
     }
     EXPECT_GT(failed_runs, 0);
+    EXPECT_GT(runs_with_reason, 0);
     release_kept_services();
     fs::remove_all(folder);
 }
