@@ -3,7 +3,7 @@
 // and footer are fixed texts given to the base class, so a format is that data and its
 // `format_line` (and a `get_header` or `get_footer` of its own where one is made from the
 // entries or the playlist).
-#include "export/output_format.h"
+#include "vantory/export/output_format.h"
 
 namespace vantory {
 

@@ -5,8 +5,8 @@
 // text); its bytes are not visible text.
 #include <cstdint>
 
-#include "kit/string_buffer.h"
-#include "kit/utf8.h"
+#include "vantory/kit/string_buffer.h"
+#include "vantory/kit/utf8.h"
 
 namespace vantory {
 

@@ -3,8 +3,8 @@
 // formats under `output_format::id`; the menu offers one command per format, in registry order.
 #include <cstdint>
 
-#include "kit/service.h"
-#include "kit/string_buffer.h"
+#include "vantory/kit/service.h"
+#include "vantory/kit/string_buffer.h"
 
 namespace vantory {
 

@@ -17,7 +17,7 @@
 // characters and "/".
 #include <cstdint>
 
-#include "kit/string_buffer.h"
+#include "vantory/kit/string_buffer.h"
 
 namespace vantory {
 

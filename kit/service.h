@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <new>
 
-#include "kit/class_id.h"
+#include "vantory/kit/class_id.h"
 
 namespace vantory {
 

@@ -1,11 +1,11 @@
 // An output format of another component: the playlist as a Markdown list. Build it as a
 // library of its own and load it with `vantory --plugin`; the player then offers
 // "Playlist/Output/Markdown" beside the built-in formats.
-#include "export/described_format.h"
-#include "export/line_text.h"
-#include "host/interfaces/entry_export.h"
-#include "host/interfaces/minimal_client.h"
-#include "host/interfaces/service_factory.h"
+#include <vantory/export/described_format.h>
+#include <vantory/export/line_text.h>
+#include <vantory/host/interfaces/entry_export.h>
+#include <vantory/host/interfaces/minimal_client.h>
+#include <vantory/host/interfaces/service_factory.h>
 
 namespace {
 

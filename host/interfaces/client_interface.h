@@ -10,8 +10,8 @@
 // default convention for plain functions (cdecl on 32-bit Windows).
 #include <cstdint>
 
-#include "host/interfaces/host_api.h"
-#include "host/interfaces/service_factory.h"
+#include "vantory/host/interfaces/host_api.h"
+#include "vantory/host/interfaces/service_factory.h"
 
 namespace vantory {
 

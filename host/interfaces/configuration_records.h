@@ -4,7 +4,7 @@
 // little-endian data size and the data's bytes. Part of the SDK, for every component.
 #include <cstdint>
 
-#include "host/interfaces/client_interface.h"
+#include "vantory/host/interfaces/client_interface.h"
 
 namespace vantory {
 

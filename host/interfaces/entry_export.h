@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "host/interfaces/client_interface.h"
+#include "vantory/host/interfaces/client_interface.h"
 
 #if defined(_WIN32)
 #  define VANTORY_ENTRY_EXPORT __declspec(dllexport)

@@ -8,8 +8,8 @@
 // Threads: see host/interfaces/host_api.h.
 #include <cstdint>
 
-#include "kit/service.h"
-#include "kit/string_buffer.h"
+#include "vantory/kit/service.h"
+#include "vantory/kit/string_buffer.h"
 
 namespace vantory {
 

@@ -9,7 +9,7 @@
 // and returns before that call does.
 #include <cstdint>
 
-#include "kit/service.h"
+#include "vantory/kit/service.h"
 
 namespace vantory {
 

@@ -10,8 +10,8 @@
 // `display_name` and the `flags` word belong to the caller.
 #include <cstdint>
 
-#include "kit/service.h"
-#include "kit/string_buffer.h"
+#include "vantory/kit/service.h"
+#include "vantory/kit/string_buffer.h"
 
 namespace vantory {
 

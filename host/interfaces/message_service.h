@@ -7,7 +7,7 @@
 // Threads: see host/interfaces/host_api.h.
 #include <cstdint>
 
-#include "kit/service.h"
+#include "vantory/kit/service.h"
 
 namespace vantory {
 

@@ -3,7 +3,7 @@
 // its registration table and keeps no configuration and no module names. A component that
 // adds an output format defines its table and one of these, and answers it from its entry
 // export.
-#include "host/interfaces/client_interface.h"
+#include "vantory/host/interfaces/client_interface.h"
 
 namespace vantory {
 

@@ -9,9 +9,9 @@
 // Threads: see host/interfaces/host_api.h.
 #include <cstdint>
 
-#include "host/interfaces/track_handles.h"
-#include "kit/service.h"
-#include "kit/string_buffer.h"
+#include "vantory/host/interfaces/track_handles.h"
+#include "vantory/kit/service.h"
+#include "vantory/kit/string_buffer.h"
 
 namespace vantory {
 

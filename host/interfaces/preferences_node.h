@@ -4,7 +4,7 @@
 //
 // Binary contract (see kit/service.h): single inheritance from `service_base` (slots 0 to 2),
 // slots 3 to 5 in this order, no virtual destructor, thiscall on 32-bit Windows.
-#include "kit/service.h"
+#include "vantory/kit/service.h"
 
 namespace vantory {
 

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/class_id.h"
-#include "kit/service.h"
+#include "vantory/kit/class_id.h"
+#include "vantory/kit/service.h"
 
 namespace vantory {
 

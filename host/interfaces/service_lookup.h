@@ -2,7 +2,7 @@
 // Typed lookup in a host's service registry.
 #include <cstdint>
 
-#include "host/interfaces/host_api.h"
+#include "vantory/host/interfaces/host_api.h"
 
 namespace vantory {
 

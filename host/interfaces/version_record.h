@@ -5,8 +5,8 @@
 // Binary contract (see kit/service.h): single inheritance from `service_base` (slots 0 to 2),
 // slots 3 to 6 in this order, no virtual destructor, thiscall on 32-bit Windows. Each operation
 // replaces the buffer's whole text, with the empty text when the text is missing.
-#include "kit/service.h"
-#include "kit/string_buffer.h"
+#include "vantory/kit/service.h"
+#include "vantory/kit/string_buffer.h"
 
 namespace vantory {
 
