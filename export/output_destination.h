@@ -5,7 +5,7 @@
 // does not answer it is not told; the run works the same.
 #include <cstdint>
 
-#include "kit/service.h"
+#include "vantory/kit/service.h"
 
 namespace vantory {
 
