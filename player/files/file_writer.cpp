@@ -12,7 +12,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <process.h>
+#include <windows.h>
 #else
 #include <climits>
 #include <cstdlib>
@@ -331,12 +331,28 @@ bool file_writer::open(const fs::path& path) {
     return true;
 }
 
+namespace {
+
+// A Windows error as the message gives it: a full disk in the words of ENOSPC, as on the other
+// systems, anything else in the system's own words.
+std::error_code windows_error(DWORD code) {
+    if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) return std::make_error_code(std::errc::no_space_on_device);
+    return std::error_code(int(code), std::system_category());
+}
+
+HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+
+}  // namespace
+
 bool file_writer::write(const char* data, size_t length) {
     if (descriptor_ < 0 || failure_.action) return fail("write", EBADF);
+    // Through the system's handle: the runtime's _write answers a write that the disk took only
+    // in part with the error of whatever failed before it ("Invalid argument" under wine).
+    const HANDLE handle = handle_of(descriptor_);
     while (length > 0) {
-        const unsigned chunk = length > (1u << 30) ? (1u << 30) : unsigned(length);
-        const int taken = _write(descriptor_, data, chunk);
-        if (taken < 0) return fail("write", errno);
+        const DWORD chunk = length > (DWORD(1) << 30) ? (DWORD(1) << 30) : DWORD(length);
+        DWORD taken = 0;
+        if (!WriteFile(handle, data, chunk, &taken, nullptr)) return fail("write", windows_error(GetLastError()));
         if (taken == 0) return fail("write", ENOSPC);
         data += taken;
         length -= size_t(taken);
@@ -356,8 +372,8 @@ bool file_writer::commit() {
         descriptor_ = -1;
         return closed == 0 || fail("write", errno);
     }
-    if (_commit(descriptor_) != 0) {
-        fail("write", errno);
+    if (!FlushFileBuffers(handle_of(descriptor_))) {
+        fail("write", windows_error(GetLastError()));
         discard();
         return false;
     }

@@ -6,6 +6,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -22,7 +23,9 @@ constexpr size_t longest_path = 4096;
 
 struct slot {
     volatile std::sig_atomic_t used;
-    int descriptor;
+#if defined(_WIN32)
+    HANDLE handle;  // the system's, closed without the runtime's locks
+#endif
     native_char path[longest_path];
 };
 
@@ -30,29 +33,51 @@ slot slots[slot_count];
 std::mutex slots_taken;  // between threads; the handler reads the table without it
 
 #if defined(_WIN32)
-const int guarded_signals[] = {SIGINT, SIGTERM, SIGBREAK};
+// Ctrl+C and Ctrl+Break come as console events (see below); SIGTERM only from raise().
+const int guarded_signals[] = {SIGTERM};
 #else
 const int guarded_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 #endif
 
-extern "C" void remove_temporaries_and_end(int signal_number) {
+void remove_temporaries() {
     for (slot& each : slots) {
         if (!each.used) continue;
 #if defined(_WIN32)
         // Windows removes no file that is still open.
-        _close(each.descriptor);
-        _wunlink(each.path);
+        CloseHandle(each.handle);
+        DeleteFileW(each.path);
 #else
         ::unlink(each.path);
 #endif
         each.used = 0;
     }
+}
+
+extern "C" void remove_temporaries_and_end(int signal_number) {
+    remove_temporaries();
     // End as the signal would have: the parent sees which signal it was.
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
 
+#if defined(_WIN32)
+// Runs on a thread of its own that the system starts, while the others go on writing. The
+// process ends at once, as Ctrl+C ends it: ExitProcess would first run the runtime's shutdown,
+// which waits for locks that the other threads, stopped wherever they were, may hold (under
+// wine such a run once spun for 400 s).
+BOOL WINAPI remove_temporaries_on_console_event(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    remove_temporaries();
+    TerminateProcess(GetCurrentProcess(), 0xC000013A);  // STATUS_CONTROL_C_EXIT, as Windows ends it
+    return TRUE;
+}
+#endif
+
 void install_handlers() {
+#if defined(_WIN32)
+    // Ctrl+C that the parent made this process ignore never reaches a handler.
+    SetConsoleCtrlHandler(remove_temporaries_on_console_event, TRUE);
+#endif
     for (const int signal_number : guarded_signals) {
 #if defined(_WIN32)
         const auto previous = std::signal(signal_number, remove_temporaries_and_end);
@@ -114,7 +139,11 @@ int remember_temporary(const std::filesystem::path& path, int descriptor) {
         slot& each = slots[index];
         if (each.used) continue;
         std::memcpy(each.path, text.c_str(), (text.size() + 1) * sizeof(native_char));
-        each.descriptor = descriptor;
+#if defined(_WIN32)
+        each.handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+#else
+        (void)descriptor;
+#endif
         each.used = 1;
         return index;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Temporary files that must not outlive the process. While one has a name, the handlers of the
 // signals that end a process (interrupt, terminate, hang-up, broken pipe; Ctrl+C and Ctrl+Break
-// on Windows) remove it before the process ends with that signal. A file-size limit makes a
-// write fail (and be reported) instead of ending the process.
+// on Windows) remove it before the process ends with that signal (on Windows Ctrl+C and
+// Ctrl+Break end it at once, with STATUS_CONTROL_C_EXIT, as they end a console program). A
+// file-size limit makes a write fail (and be reported) instead of ending the process.
 #include <filesystem>
 
 namespace vantory::player {
