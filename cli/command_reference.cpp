@@ -35,7 +35,7 @@ const std::vector<option_item> export_items{
      "--sort '%album artist%' --sort '%date%' --sort '%album%' --sort '%discnumber%' --sort '%tracknumber%'",
      "Each later key breaks the ties of those before it. Texts compare in natural order: letters without regard "
      "to case or accents first (an accented O with O, a slashed O too, the sharp s with ss), runs of digits by "
-     "their value; then accents break ties, then case (upper case first), then the bytes. A key that gives every "
+     "their value, in any script; then accents break ties, then case (upper case first), then the bytes. A key that gives every "
      "entry a date (_YYYY_, _YYYY-MM_ or _YYYY-MM-DD_, maybe with a time after *T* or a space) or nothing (empty "
      "or *?*), and one entry at least a date, compares by the year alone, so *2001* and *2001-05-14* are the same "
      "year; the whole dates then break the ties all keys leave. The sort is stable: entries whose keys are equal "

@@ -81,6 +81,16 @@ const char* plain_letters_of(utf8proc_int32_t code_point) {
     }
 }
 
+// The value of a decimal digit of any script (Arabic-Indic ٣, Devanagari ३, ...), or -1. Unicode
+// keeps each script's digits 0 to 9 in runs of ten, side by side: counting back to the first
+// digit of the region gives the value.
+int digit_value(utf8proc_int32_t code_point) {
+    if (code_point < 0x80 || utf8proc_category(code_point) != UTF8PROC_CATEGORY_ND) return -1;
+    utf8proc_int32_t first = code_point;
+    while (first > 0x80 && utf8proc_category(first - 1) == UTF8PROC_CATEGORY_ND) --first;
+    return int((code_point - first) % 10);
+}
+
 void append_utf8(std::string& out, utf8proc_int32_t code_point) {
     utf8proc_uint8_t bytes[4];
     const utf8proc_ssize_t length = utf8proc_encode_char(code_point, bytes);
@@ -104,7 +114,10 @@ void append_folded(std::string& out, utf8proc_int32_t code_point, bool strip_acc
     }
     for (utf8proc_ssize_t k = 0; k < count; ++k) {
         const char* plain = strip_accents ? plain_letters_of(parts[k]) : nullptr;
-        if (plain) {
+        const int digit = digit_value(parts[k]);
+        if (digit >= 0) {
+            out.push_back(char('0' + digit));  // so that its runs compare by value too
+        } else if (plain) {
             out.append(plain);
         } else {
             append_utf8(out, parts[k]);

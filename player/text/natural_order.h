@@ -4,8 +4,8 @@
 // 1. Letters without case or accents first: Ó with O, é with e, ß with ss, full-width forms
 //    with their plain ones, and the letters the Unicode decompositions leave whole but readers
 //    take for accented ones (Ø with O, Ł with L, Đ and Ð with D, Æ with AE, Œ with OE, Þ with TH,
-//    ı with i). Runs of ASCII digits compare by their value (`2 - Song` before `10 - Song`,
-//    `007` with `7`). Other characters compare by code point after that folding, so each
+//    ı with i). Runs of digits compare by their value (`2 - Song` before `10 - Song`, `007`
+//    with `7`), the decimal digits of every script read as 0 to 9. Other characters compare by code point after that folding, so each
 //    script keeps its own order and scripts follow one another in Unicode's order.
 // 2. Then accents, still without case: `resume` before `résumé`.
 // 3. Then the bytes, so that case decides next (upper case before lower case: `Abc` before

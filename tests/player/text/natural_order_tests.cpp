@@ -80,6 +80,8 @@ TEST(natural_order, is_zero_only_for_the_same_bytes) {
         {"\xC3\xA9", "\xC3\xA9", 0},
         {"e\xCC\x81", "\xC3\xA9", -1},  // é written as e and a mark, or as one character: bytes decide
         {"\xFF", "\xFE", 1},            // invalid bytes: U+FFFD each, then the bytes
+        {"\xD9\xA1\xD9\xA0", "\xD9\xA2", natural_order_folds_unicode() ? 1 : -1},  // Arabic-Indic 10 after 2
+        {"\xE0\xA5\xA9", "4", natural_order_folds_unicode() ? -1 : 1},          // Devanagari 3 before 4
         {"\xC3\xA9", "f", natural_order_folds_unicode() ? -1 : 1},
     };
     for (const row& r : rows) {
