@@ -81,9 +81,14 @@ bool is_one_playlist(const std::vector<std::string>& inputs) {
            !std::filesystem::is_directory(std::filesystem::u8path(inputs.front()), error);
 }
 
-}  // namespace
+// What the export is doing, for the message when memory runs out in a step that does not say
+// it itself.
+struct export_stage {
+    const char* doing = "starting";
+    bool may_have_written = false;
+};
 
-int export_playlist(const command_line& command) {
+int export_in_stages(const command_line& command, export_stage& stage) {
     // Everything the user typed is checked before anything is loaded or written.
     player::title_format_script display_format = player::compile_title_format(player::default_display_format);
     if (command.display_format && !compile_option("--display-format", *command.display_format, display_format)) {
@@ -124,6 +129,7 @@ int export_playlist(const command_line& command) {
         }
     }
 
+    stage.doing = "loading the components";
     session player;
     player::message_log& messages = player.host().messages();
     messages.quiet = command.quiet;
@@ -204,6 +210,7 @@ int export_playlist(const command_line& command) {
     progress_line progress(stderr, !command.quiet && is_terminal(stderr));
     options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
     player::compact_playlist& entries = player.host().playlist().entries;
+    stage.doing = "reading the inputs";
     const bool read = player::load_inputs(command.inputs, options, entries, report);
     progress.finish();
     player::add_diagnostics(report, program, messages);
@@ -234,6 +241,7 @@ int export_playlist(const command_line& command) {
     }
     release_free_memory();
 
+    stage.doing = "formatting";
     player::use_title_formatting(player.host().playlist(), display_format, options.jobs);
     player.host().playlist().observed.log_calls = false;
     dialog_state& dialog = player.dialog();
@@ -244,7 +252,9 @@ int export_playlist(const command_line& command) {
     dialog.entries = &entries;
     if (command.output && *command.output == "-") use_binary_standard_output();
 
+    stage.may_have_written = true;
     execute_output_command(player.services(), *chosen);
+    stage.doing = "finishing the export";
 
     if (dialog.refused_input) return player.finish(failed);
     if (dialog.failed) {
@@ -295,6 +305,19 @@ int export_playlist(const command_line& command) {
         std::fputs(line.c_str(), stderr);
     }
     return player.finish(done);
+}
+
+}  // namespace
+
+int export_playlist(const command_line& command) {
+    export_stage stage;
+    try {
+        return export_in_stages(command, stage);
+    } catch (const std::bad_alloc&) {
+        say(std::string("out of memory while ") + stage.doing +
+            (stage.may_have_written ? "" : ": nothing was written"));
+        return failed;
+    }
 }
 
 }  // namespace vantory::cli
