@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -132,8 +133,30 @@ TEST_F(vantory_failures, running_out_of_memory_while_collecting_lines_writes_not
                                    "out.txt", "list.m3u"},
                                   "ulimit -v 150000;");
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.err.find("Error writing to file: \"out.txt\""), std::string::npos) << result.err;
+    // What ran out is said first, as the reason of any other write failure is.
+    EXPECT_EQ(result.err, "vantory: cannot write \"" + (folder / "out.txt").string() +
+                              "\": Cannot allocate memory\nlibvantory.so: Error writing to file: \"out.txt\"\n");
     expect_nothing_changed("ulimit -v");
+}
+
+TEST_F(vantory_failures, running_out_of_memory_while_reading_names_the_input_and_the_entry) {
+    if (built_with_address_sanitizer()) GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+    // 100 MB of playlist fit under 150 MB; its hundred thousand kilobyte titles besides do not.
+    {
+        std::ofstream wide(folder / "wide.m3u", std::ios::binary);
+        const std::string title(1000, 'x');
+        for (int index = 0; index < 100000; ++index) {
+            wide << "#EXTINF:1,A - " << title << index << "\nhttp://host/" << index << "\n";
+        }
+    }
+    const run_result result =
+        run({"export", "-q", "--jobs", "1", "--format", "0", "-o", "out.txt", "wide.m3u"}, "ulimit -v 150000;");
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string said = "vantory: out of memory while reading \"wide.m3u\" (entry ";
+    EXPECT_EQ(result.err.substr(0, said.size()), said) << result.err;
+    EXPECT_NE(result.err.find(")\nvantory: nothing was written: an input could not be read\n"), std::string::npos)
+        << result.err;
+    expect_nothing_changed("ulimit -v while reading", {"wide.m3u"});
 }
 
 TEST_F(vantory_failures, standard_output_named_through_proc_is_written_and_never_replaced) {
