@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "player/threads/thread_start.h"
-
 namespace vantory::player {
 
 namespace {
@@ -14,33 +12,20 @@ constexpr std::size_t block_entries = 1024;
 
 formatting_ahead::formatting_ahead(const compact_playlist& entries, const title_format_script& script,
                                    std::size_t jobs)
-    : entries_(entries),
-      script_(script),
-      blocks_((entries.size() + block_entries - 1) / block_entries),
-      slots_(std::max<std::size_t>(2, jobs * 2)) {
-    const std::size_t wanted = std::max<std::size_t>(1, jobs);
-    try {
-        // Room first: a thread that runs must never be lost to a failed allocation.
-        threads_.reserve(wanted);
-        while (threads_.size() < wanted) threads_.push_back(start_thread([this] { work(); }));
-    } catch (...) {
-        // Fewer threads than asked for (no memory or no threads left): those that started do
-        // the work. With none, every take() answers false and the caller formats the entries
-        // itself.
-        if (threads_.empty()) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            slots_[0].ready = slots_[0].failed = true;
+    : entries_(entries), script_(script), slots_(std::max<std::size_t>(2, jobs * 2)) {
+    const std::size_t blocks = (entries.size() + block_entries - 1) / block_entries;
+    pool_.emplace(blocks, std::max<std::size_t>(1, jobs), slots_.size(), [this](std::size_t number) {
+        block& slot = slots_[number % slots_.size()];
+        try {
+            format_block(number, slot);
+            slot.failed = false;
+        } catch (...) {
+            slot.failed = true;  // out of memory: the caller formats the entries itself
         }
-    }
-}
-
-formatting_ahead::~formatting_ahead() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    for (worker_thread& thread : threads_) thread.join();
+    });
+    // With no thread at all (no memory or no threads left) and more than the block made here,
+    // nothing is handed out: the caller formats the entries itself, as fast as this would.
+    if (pool_->threads() == 0 && blocks > 1) next_entry_ = SIZE_MAX;
 }
 
 void formatting_ahead::format_block(std::size_t number, block& into) const {
@@ -59,28 +44,6 @@ void formatting_ahead::format_block(std::size_t number, block& into) const {
     }
 }
 
-void formatting_ahead::work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        // A block is taken on once its slot is free: the block before it in that slot is out.
-        changed_.wait(lock, [this] { return stopping_ || next_block_ >= blocks_ || next_block_ < taken_ + slots_.size(); });
-        if (stopping_ || next_block_ >= blocks_) return;
-        const std::size_t number = next_block_++;
-        block& slot = slots_[number % slots_.size()];
-        lock.unlock();
-        bool failed = false;
-        try {
-            format_block(number, slot);
-        } catch (...) {
-            failed = true;  // out of memory: the caller formats the entries itself
-        }
-        lock.lock();
-        slot.failed = failed;
-        slot.ready = true;
-        changed_.notify_all();
-    }
-}
-
 bool formatting_ahead::take(const compact_playlist& entries, const title_format_script& script, std::size_t index,
                             std::string& out) {
     if (&entries != &entries_ || &script != &script_ || index != next_entry_ || index >= entries_.size()) {
@@ -90,12 +53,8 @@ bool formatting_ahead::take(const compact_playlist& entries, const title_format_
     const std::size_t number = index / block_entries;
     block& slot = slots_[number % slots_.size()];
     const std::size_t within = index - number * block_entries;
-    if (within == 0) {
-        // A new block: wait for it once; its entries are then read without the lock, as no
-        // thread touches a ready slot until it is handed out.
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&slot] { return slot.ready; });
-    }
+    // A new block is waited for once; no thread touches its slot until it is released.
+    if (within == 0) pool_->wait_for(number);
     if (slot.failed) {
         next_entry_ = SIZE_MAX;
         return false;
@@ -108,15 +67,8 @@ bool formatting_ahead::take(const compact_playlist& entries, const title_format_
         return false;
     }
     ++next_entry_;
-    if (within + 1 == slot.ends.size()) {
-        // The block is out: its slot may take the block that many places after it.
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            slot.ready = false;
-            ++taken_;
-        }
-        changed_.notify_all();
-    }
+    // The block is out: its slot may take the block that many places after it.
+    if (within + 1 == slot.ends.size()) pool_->release(number);
     return true;
 }
 

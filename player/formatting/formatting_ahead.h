@@ -3,15 +3,14 @@
 // in turn with one script; the entries are formatted a block at a time on worker threads, a few
 // blocks ahead of the caller, and handed out in that order. The texts are those one thread
 // would make: each entry is evaluated alone, with its own index and the playlist's size.
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "player/playlist/compact_playlist.h"
-#include "player/threads/thread_start.h"
+#include "player/threads/in_order_pool.h"
 #include "player/title_format/title_format.h"
 
 namespace vantory::player {
@@ -23,8 +22,7 @@ public:
     formatting_ahead(const compact_playlist& entries, const title_format_script& script, std::size_t jobs);
     formatting_ahead(const formatting_ahead&) = delete;
     formatting_ahead& operator=(const formatting_ahead&) = delete;
-    // Stops the threads, whatever they were doing.
-    ~formatting_ahead();
+    // Destroying it stops the threads, whatever they were doing.
 
     // Answers true with the text of entry `index` in `out` when it is the entry due next for
     // `script` over `entries`; false for any other call (then nothing more is handed out), or
@@ -36,25 +34,16 @@ private:
     struct block {
         std::string text;               // the block's entries, one after the other
         std::vector<std::size_t> ends;  // where each entry's text ends in `text`
-        bool ready = false;
         bool failed = false;
     };
 
-    void work();
     void format_block(std::size_t number, block& into) const;
 
     const compact_playlist& entries_;
     const title_format_script& script_;
-    const std::size_t blocks_;  // blocks in the playlist
     std::vector<block> slots_;  // block n is made in slot n % slots_.size()
     std::size_t next_entry_ = 0;
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::size_t next_block_ = 0;  // the next block a thread takes on
-    std::size_t taken_ = 0;       // blocks handed out in full: their slots are free again
-    bool stopping_ = false;
-    std::vector<worker_thread> threads_;
+    std::optional<in_order_pool> pool_;  // last: its threads stop before what they use goes
 };
 
 }  // namespace vantory::player
