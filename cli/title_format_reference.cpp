@@ -81,6 +81,11 @@ const std::vector<reference_section> fields_sections{
           "[%playlist title%]", ""},
          {"%playlist creator%", "The creator of the playlist the entry was read from (XSPF creator).",
           "[%playlist creator%]", ""},
+         {"%cue sheet%", "For a track of a CUE sheet: the sheet's path.", "[%cue sheet%]", ""},
+         {"%cue start%",
+          "For a track of a CUE sheet, or one an XSPF time range names: where it starts in its audio file, in "
+          "seconds to the millisecond.",
+          "[%cue start%]", ""},
          {"%codec%", "The audio file's codec: FLAC, MP3, Vorbis, Opus, AAC, ALAC, PCM, ...", "%codec%", "FLAC"},
          {"%bitrate%", "The average bitrate in kbit/s.", "%bitrate% kbit/s", "905 kbit/s"},
          {"%samplerate%", "The sample rate in Hz.", "%samplerate%", "44100"},

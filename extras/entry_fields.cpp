@@ -16,7 +16,8 @@ const char* const entry_fields_spec =
     "[%artist%]$char(31)[%title%]$char(31)"
     "[%album%]$char(31)[%tracknumber%]$char(31)[%discnumber%]$char(31)"
     "[$if2(%_length_seconds_fp%,%_length_seconds%)]$char(31)[$replace(%_filename%,$char(31),' ')]$char(31)"
-    "[%comment%]$char(31)[%grouping%]$char(31)[%playlist title%]$char(31)[%playlist creator%]";
+    "[%comment%]$char(31)[%grouping%]$char(31)[%playlist title%]$char(31)[%playlist creator%]$char(31)"
+    "[$replace(%cue sheet%,'%','%25',$char(31),'%1F',$char(3),'%03')]$char(31)[%cue start%]";
 
 namespace {
 
@@ -71,6 +72,7 @@ bool append_plain(const char* text, int32_t length, growable_string& out) {
 bool split_entry_fields(const string_buffer& line, entry_fields& out) {
     out.storage_.clear();
     out.location_.clear();
+    out.cue_sheet_.clear();
     // The fields' offsets first: the storage may move while it grows.
     int32_t starts[entry_field_count] = {};
     int32_t lengths[entry_field_count] = {};
@@ -84,10 +86,11 @@ bool split_entry_fields(const string_buffer& line, entry_fields& out) {
         if (from <= line_length) {
             int32_t to = line.find_byte(field_separator, from);
             if (to < 0) to = line_length;
-            if (field == int32_t(entry_field::location)) {
+            if (field == int32_t(entry_field::location) || field == int32_t(entry_field::cue_sheet)) {
                 // Escaped, it holds no colour-code mark: its bytes come back whole.
-                if (!decode_location_field(text + from, to - from, out.location_) ||
-                    !append_plain(out.location_.get_text(), out.location_.get_length(), out.storage_)) {
+                growable_string& bytes = field == int32_t(entry_field::location) ? out.location_ : out.cue_sheet_;
+                if (!decode_location_field(text + from, to - from, bytes) ||
+                    !append_plain(bytes.get_text(), bytes.get_length(), out.storage_)) {
                     return false;
                 }
             } else {
@@ -106,9 +109,11 @@ bool split_entry_fields(const string_buffer& line, entry_fields& out) {
     return true;
 }
 
-double entry_fields::seconds() const {
-    const field_text& written = (*this)[entry_field::length];
-    // Digits, then maybe a point and more digits; anything else is no length.
+namespace {
+
+// Answers the seconds `written` holds: digits, then maybe a point and more digits; NaN for
+// anything else.
+double read_seconds(const field_text& written) {
     double whole = 0.0;
     double fraction = 0.0;
     double scale = 1.0;
@@ -131,8 +136,17 @@ double entry_fields::seconds() const {
         }
     }
     const double seconds = whole + fraction;
-    return digits && std::isfinite(seconds) && seconds > 0.0 ? seconds : std::nan("");
+    return digits && std::isfinite(seconds) ? seconds : std::nan("");
 }
+
+}  // namespace
+
+double entry_fields::seconds() const {
+    const double seconds = read_seconds((*this)[entry_field::length]);
+    return seconds > 0.0 ? seconds : std::nan("");
+}
+
+double entry_fields::start_seconds() const { return read_seconds((*this)[entry_field::cue_start]); }
 
 bool leading_number(const field_text& text, growable_string& digits) {
     digits.clear();

@@ -35,8 +35,10 @@ enum class entry_field : int32_t {
     grouping,
     playlist_title,    // the title and creator of the playlist the entry was read from
     playlist_creator,
+    cue_sheet,  // for a CUE sheet's track: the sheet's path, as plain text (see `cue_sheet_bytes`)
+    cue_start,  // and the track's start in seconds
 };
-constexpr int32_t entry_field_count = 12;
+constexpr int32_t entry_field_count = 14;
 
 // The title-format spec of the fields above. It prefers the player's millisecond length
 // (`%_length_seconds_fp%`), and falls back to the whole seconds on a host without it. The
@@ -54,6 +56,10 @@ public:
     const field_text& operator[](entry_field field) const { return fields_[int32_t(field)]; }
     // The length in seconds, or NaN when the line holds none above 0.
     double seconds() const;
+    // The start of a CUE sheet's track in seconds, or NaN when the entry is no such track.
+    double start_seconds() const;
+    // The CUE sheet's path as its own bytes, as `location_bytes`; empty when there is none.
+    field_text cue_sheet_bytes() const { return {cue_sheet_.get_text(), cue_sheet_.get_length()}; }
     // The location's own bytes, whatever they are (export/playlist_location.h), for formats
     // that write locations; the `location` field is their plain text, for formats that show it.
     field_text location_bytes() const { return {location_.get_text(), location_.get_length()}; }
@@ -61,6 +67,7 @@ public:
 private:
     friend bool split_entry_fields(const string_buffer& line, entry_fields& out);
     growable_string location_;
+    growable_string cue_sheet_;
     growable_string storage_;  // every field, each followed by a NUL
     field_text fields_[entry_field_count] = {};
 };

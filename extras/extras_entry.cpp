@@ -8,6 +8,8 @@
 #include "host/component_version.h"
 #include "host/interfaces/configuration_records.h"
 #include "host/interfaces/entry_export.h"
+#include "host/interfaces/message_service.h"
+#include "host/interfaces/service_lookup.h"
 #include "host/interfaces/service_factory.h"
 #include "host/interfaces/version_record.h"
 
@@ -16,8 +18,20 @@ namespace vantory::extras {
 namespace {
 
 bool relative_paths = true;
+host_api* host = nullptr;  // the registry the entry export was given
+
+growable_string& module_file_name() {
+    static growable_string name;
+    return name;
+}
 
 }  // namespace
+
+void show_warning(const char* text) {
+    if (!host) return;
+    service_holder<message_service> messages = create_service<message_service>(*host);
+    if (messages) messages->show(message_service::severity_warning, text, module_file_name().get_text());
+}
 
 bool writes_relative_paths() { return relative_paths; }
 void set_writes_relative_paths(bool relative) { relative_paths = relative; }
@@ -47,11 +61,6 @@ void read_settings(const void* data, uint32_t size) {
         if (is("relative", 8, record.data, record.data_size)) set_writes_relative_paths(true);
         if (is("absolute", 8, record.data, record.data_size)) set_writes_relative_paths(false);
     }
-}
-
-growable_string& module_file_name() {
-    static growable_string name;
-    return name;
 }
 
 class extras_version_record : public version_record {
@@ -115,6 +124,7 @@ extras_client client(factories);
 
 }  // namespace vantory::extras
 
-extern "C" vantory::client_interface* ambrel_get_interface(vantory::host_api*, uint32_t) {
+extern "C" vantory::client_interface* ambrel_get_interface(vantory::host_api* host, uint32_t) {
+    vantory::extras::host = host;
     return &vantory::extras::client;
 }

@@ -17,6 +17,10 @@ namespace vantory::extras {
 bool writes_relative_paths();
 void set_writes_relative_paths(bool relative);
 
+// Shows `text` as a warning from the component through the host's message service; nothing
+// when the host has none.
+void show_warning(const char* text);
+
 class extras_format : public described_format {
 public:
     // Answers the format's `output_destination` view, through which the run says where the
@@ -38,6 +42,8 @@ protected:
     // The count of entries numbered so far.
     int64_t entries() const { return entries_; }
 
+    // Where the file goes and how locations are written.
+    const location_options& locations() const { return locations_; }
     // Appends the entry's location as `form`, from where the file is written.
     void append_entry_location(const entry_fields& fields, location_form form, string_buffer& out) const {
         const field_text location = fields.location_bytes();

@@ -2,7 +2,8 @@
 // one `track` per entry with its location (a local path as a percent-encoded `file:` URI or
 // relative reference, a URL as it is: export/playlist_location.h), title, creator, annotation
 // (the comment), album, trackNum and duration (milliseconds), each only when known, in the
-// order XSPF gives them; XML-escaped, UTF-8, LF line ends.
+// order XSPF gives them; XML-escaped, UTF-8, LF line ends. A CUE sheet's track is a time range
+// of its audio file.
 #include <cmath>
 
 #include "extras/extras_format.h"
@@ -11,6 +12,22 @@
 namespace vantory::extras {
 
 namespace {
+
+// A CUE sheet's track is kept as a place in its audio file: a Media Fragments URI time range
+// (W3C Media Fragments URI 1.0, "#t=<start>,<end>" in seconds), which a "#" of the file's name
+// cannot be mistaken for, since it is percent-encoded. Without a length the range is open.
+void append_time_fragment(const entry_fields& fields, string_buffer& uri) {
+    const double start = fields.start_seconds();
+    const field_text location = fields.location_bytes();
+    if (std::isnan(start) || has_url_scheme(location.text, location.length)) return;
+    uri.append("#t=");
+    append_seconds(uri, start);
+    const double length = fields.seconds();
+    if (!std::isnan(length)) {
+        uri.append(",");
+        append_seconds(uri, start + length);
+    }
+}
 
 class xspf_format : public extras_format {
 public:
@@ -51,6 +68,7 @@ public:
             if (fields.location_bytes().length > 0) {
                 growable_string uri;
                 append_entry_location(fields, location_form::uri, uri);
+                append_time_fragment(fields, uri);
                 out.append("      <location>");
                 append_markup_escaped(uri.get_text(), uri.get_length(), out);
                 out.append("</location>\n");

@@ -13,6 +13,7 @@ namespace vantory {
 
 class message_service : public service_base {
 public:
+    static constexpr int32_t severity_warning = 2;
     static constexpr int32_t severity_error = 3;
     // Shows `text` to the user; `source` names who says it.
     // Thread: the host thread that runs the export.

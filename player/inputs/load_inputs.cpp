@@ -137,8 +137,11 @@ struct audio_entry_wants {
     bool read_tags;
 };
 
-audio_entry_wants wants_of_audio_entry(const load_options& options, const playlist_reader& reader) {
-    const bool read_tags = !options.no_tags && !reader.entries_are_file_parts;
+// An entry with a `cue start` is a part of its file too: a track that an XSPF time range names.
+audio_entry_wants wants_of_audio_entry(const load_options& options, const playlist_reader& reader,
+                                       const playlist_entry& entry) {
+    const bool part = reader.entries_are_file_parts || entry.fields.find("cue start");
+    const bool read_tags = !options.no_tags && !part;
     return {read_tags || options.warnings, read_tags};
 }
 
@@ -154,14 +157,15 @@ public:
         const std::string& resolved = entry.resolved;
         const bool local = is_local_path(resolved);
         if (local && (find_playlist_reader(resolved) || !has_audio_suffix(resolved))) {
-            items_.push_back({false, false, false, held_.size(), line});
+            items_.push_back({false, false, false, false, held_.size(), line});
             held_.push_back(std::move(entry));
             return;
         }
         // Looked at here, on the part's own thread, when no input may be the output.
         const bool output = local && output_.is_output(resolved);
         if (output && output_location_.empty()) output_location_ = entry.location;
-        items_.push_back({true, local && wants_of_audio_entry(options_, reader_).pending, output, kept_.size(), line});
+        const audio_entry_wants wants = wants_of_audio_entry(options_, reader_, entry);
+        items_.push_back({true, local && wants.pending, wants.read_tags, output, kept_.size(), line});
         kept_.append(entry);
     }
     void clear() override {
@@ -174,6 +178,7 @@ public:
     struct item {
         bool kept;     // made into kept_; otherwise held in held_
         bool pending;  // a kept local audio file, to be looked at after reading
+        bool read_tags;  // and its tags read
         bool output;   // a kept local file that is the export's output
         std::size_t index;
         std::size_t line;
@@ -622,7 +627,7 @@ private:
             guard_->found = chain_to({entry.location});
             return;
         }
-        const audio_entry_wants wants = wants_of_audio_entry(options_, *reader_);
+        const audio_entry_wants wants = wants_of_audio_entry(options_, *reader_, entry);
         const bool read_tags = audio && wants.read_tags;
         if (read_tags || options_.warnings) pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, line});
         playlist_.append(entry);
@@ -644,10 +649,7 @@ private:
             add(std::move(from.held_[item.index]), item.line);
             return;
         }
-        if (item.pending) {
-            const bool read_tags = wants_of_audio_entry(options_, *reader_).read_tags;
-            pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, item.line});
-        }
+        if (item.pending) pending_.push_back({playlist_.size(), origin::playlist, item.read_tags, reading_, item.line});
         playlist_.append_from(from.kept_, item.index);
     }
 

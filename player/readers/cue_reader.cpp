@@ -3,7 +3,8 @@
 // - Before the first TRACK, TITLE is the sheet's `album`, PERFORMER its `artist`, and
 //   `REM DATE`, `REM GENRE`, `REM COMMENT`, `REM DISCNUMBER` its `date`, `genre`, `comment`,
 //   `discnumber`; inside a TRACK they are the track's, and a track's values win over the sheet's.
-//   `tracknumber` is the TRACK number alone ("3" from "03").
+//   `tracknumber` is the TRACK number alone ("3" from "03"). `cue sheet` is the sheet's own path
+//   and `cue start` the track's start in seconds ("245.320"), for the converters.
 // - Several FILE lines are allowed; each TRACK belongs to the FILE before it, and its location is
 //   that FILE as written (`%_path%` shows it), resolved like any playlist location.
 // - A track starts at its INDEX 01 (INDEX 00 when it has none; mm:ss:ff, 75 frames a second).
@@ -266,6 +267,10 @@ bool read_cue(const reader_input& input, entry_sink& entries, diagnostics& repor
             const double rest = *whole - double(*start) / frames_per_second;
             if (std::isfinite(rest) && rest > 0) entry.length = rest;
         }
+        // Where the track is, for converters that cannot point into a file (they write the
+        // sheet) and those that can (they write the start).
+        entry.fields.set("cue sheet", input.path);
+        entry.fields.set("cue start", start_seconds_text(double(*start) / frames_per_second));
         add_entry(file.written, base, std::move(entry), input, file.line, entries, report);
     }
     return true;

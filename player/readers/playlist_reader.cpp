@@ -37,6 +37,12 @@ void release_read_bytes(const reader_input& input, std::string_view text, const 
     input.file->release_before(views_file ? position : bytes + input.bytes.size());
 }
 
+std::string start_seconds_text(double seconds) {
+    const auto milliseconds = static_cast<uint64_t>(std::llround(std::fmin(std::fmax(seconds, 0.0), 9.0e15) * 1000));
+    const std::string fraction = std::to_string(1000 + milliseconds % 1000);
+    return std::to_string(milliseconds / 1000) + "." + fraction.substr(1);
+}
+
 double parse_seconds(std::string_view text) {
     // Whole seconds, the usual case, need no floating-point parse.
     if (!text.empty() && text.size() <= 9 && text[0] != '0') {

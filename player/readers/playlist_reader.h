@@ -106,6 +106,10 @@ void release_read_bytes(const reader_input& input, std::string_view text, const 
 // or unreadable answers NaN (unknown).
 double parse_seconds(std::string_view text);
 
+// Answers `seconds` (0 or more) to the millisecond, rounded, with three decimals: "245.320",
+// as a CUE track's `cue start` is written.
+std::string start_seconds_text(double seconds);
+
 // Answers the base for relative locations in `input`: the playlist's own folder.
 location_base playlist_folder_base(const reader_input& input);
 

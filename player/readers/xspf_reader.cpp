@@ -4,6 +4,7 @@
 // `../Mot%C3%B6rhead/02%20Love.ogg` names `../Motörhead/02 Love.ogg` from the playlist's folder.
 // `%_path%` shows the location as written. The rules are in player/location.h.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -155,12 +156,46 @@ private:
         }
         if (!playlist_title_.empty()) entry.fields["playlist title"] = playlist_title_;
         if (!playlist_creator_.empty()) entry.fields["playlist creator"] = playlist_creator_;
-        const std::string written = location ? text_of(location) : std::string();
+        std::string written = location ? text_of(location) : std::string();
+        take_time_fragment(written, entry);
         if (written.empty()) {
             report_.warning(input_.name, line_of(track), "track skipped: it has no location");
             return;
         }
         add_entry(written, base_for(location), std::move(entry), input_, line_of(location), entries_, report_);
+    }
+
+    // A local location ending in a Media Fragments time range ("#t=245.32,512", seconds, the
+    // end optional, "npt:" allowed) names a place in the file, as a CUE sheet's track: the
+    // range is taken off, its start kept as `cue start` and its span as the length when the
+    // track has none. A "#" of a file's own name is percent-encoded in a URI, so it is not
+    // taken for one.
+    static void take_time_fragment(std::string& written, playlist_entry& entry) {
+        if (is_url(written) && !is_file_url(written)) return;
+        const std::size_t hash = written.rfind('#');
+        if (hash == std::string::npos) return;
+        std::string_view range = std::string_view(written).substr(hash + 1);
+        if (range.substr(0, 2) != "t=") return;
+        range.remove_prefix(2);
+        if (range.substr(0, 4) == "npt:") range.remove_prefix(4);
+        const std::size_t comma = range.find(',');
+        const std::string_view start = range.substr(0, comma);
+        const std::string_view end = comma == std::string_view::npos ? std::string_view() : range.substr(comma + 1);
+        const auto is_seconds = [](std::string_view text) {
+            return !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos &&
+                   text.front() != '.' && std::count(text.begin(), text.end(), '.') <= 1;
+        };
+        if (!is_seconds(start) || (comma != std::string_view::npos && !is_seconds(end))) return;
+        // The text is digits with at most one point: unreadable only when it is 0.
+        const auto seconds = [](std::string_view text) {
+            const double value = parse_seconds(text);
+            return std::isnan(value) ? 0.0 : value;
+        };
+        const double from = seconds(start);
+        const double to = end.empty() ? 0.0 : seconds(end);
+        entry.fields["cue start"] = start_seconds_text(from);
+        if (!(entry.length > 0) && to > from) entry.length = to - from;
+        written.resize(hash);
     }
 
     static const char* field_name(std::string_view element) {

@@ -30,19 +30,20 @@ TEST(entry_fields, split_gives_plain_text_per_field) {
         std::vector<std::string> expected;
     } rows[] = {
         {"/a\x1f" "Art\x1fTitle\x1f" "Alb\x1f" "3\x1f" "1\x1f" "245\x1f" "a",
-         {"/a", "Art", "Title", "Alb", "3", "1", "245", "a", "", "", "", ""}},
+         {"/a", "Art", "Title", "Alb", "3", "1", "245", "a", "", "", "", "", "", ""}},
         // Missing fields are empty, text after the last one is dropped.
-        {"/a\x1f" "Art", {"/a", "Art", "", "", "", "", "", "", "", "", "", ""}},
-        {"1\x1f" "2\x1f" "3\x1f" "4\x1f" "5\x1f" "6\x1f" "7\x1f" "8\x1f" "9\x1f" "10\x1f" "11\x1f" "12\x1f" "13",
-         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
+        {"/a\x1f" "Art", {"/a", "Art", "", "", "", "", "", "", "", "", "", "", "", ""}},
+        {"1\x1f" "2\x1f" "3\x1f" "4\x1f" "5\x1f" "6\x1f" "7\x1f" "8\x1f" "9\x1f" "10\x1f" "11\x1f" "12\x1f" "13\x1f" "14\x1f"
+         "15",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"}},
         // Colour spans go, each within its own field: an unclosed one ends at the separator.
-        {"\x1fx\x03" "ff0000\x03y\x1f\x03" "abc\x1f" "z", {"", "xy", "", "z", "", "", "", "", "", "", "", ""}},
+        {"\x1fx\x03" "ff0000\x03y\x1f\x03" "abc\x1f" "z", {"", "xy", "", "z", "", "", "", "", "", "", "", "", "", ""}},
         // Control bytes become spaces; each byte that is not UTF-8, and a surrogate or U+FFFF
         // whole, becomes U+FFFD.
         {"a\tb\rc\nd\x1f\xff\xc3\x28\x1f\xed\xa0\x80!\xef\xbf\xbf\x1f\xc0\xaf",
          {"a b c d", "\xef\xbf\xbd\xef\xbf\xbd(", "\xef\xbf\xbd!\xef\xbf\xbd",
-          "\xef\xbf\xbd\xef\xbf\xbd", "", "", "", "", "", "", "", ""}},
-        {"Æther 東京 🎵\x1f", {"Æther 東京 🎵", "", "", "", "", "", "", "", "", "", "", ""}},
+          "\xef\xbf\xbd\xef\xbf\xbd", "", "", "", "", "", "", "", "", "", ""}},
+        {"Æther 東京 🎵\x1f", {"Æther 東京 🎵", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
     };
     for (const auto& row : rows) EXPECT_EQ(split(row.line), row.expected) << row.line;
 }

@@ -321,6 +321,57 @@ class exact_locations(extras_test):
                     os.remove(target)
 
 
+class cue_tracks(extras_test):
+    """A CUE sheet's tracks stay tracks: XSPF points into the file, M3U8 and PLS write the sheet
+    once for each run of its tracks and say so once."""
+
+    def setUp(self):
+        super().setUp()
+        import wave
+        with wave.open(self.path("album.wav"), "wb") as audio:
+            audio.setnchannels(1)
+            audio.setsampwidth(1)
+            audio.setframerate(8000)
+            audio.writeframes(bytes([128]) * 8000 * 30)
+        with open(self.path("album.cue"), "w", encoding="utf-8") as sheet:
+            sheet.write('PERFORMER "Band"\nTITLE "Album"\nFILE "album.wav" WAVE\n'
+                        '  TRACK 01 AUDIO\n    TITLE "One"\n    INDEX 01 00:00:00\n'
+                        '  TRACK 02 AUDIO\n    TITLE "Two"\n    INDEX 01 00:10:00\n'
+                        '  TRACK 03 AUDIO\n    TITLE "Three"\n    INDEX 01 00:20:37\n')
+        self.source = self.path("mixed.m3u8")
+        with open(self.source, "w", encoding="utf-8") as playlist:
+            playlist.write("album.cue\n#EXTINF:5,Radio - Stream\nhttp://example.org/live\nalbum.cue\n")
+
+    def tracks(self, playlist):
+        spec = "[%_location%]$char(31)[%title%]$char(31)[%_length_seconds_fp%]$char(31)[%cue start%]"
+        out = run("export", "-f", "Plain Text", "-d", spec, "-o", "-", playlist).stdout.decode()
+        return [line.rstrip(" ").split("\x1f") for line in out.split("\r\n") if line]
+
+    def test_tracks_survive_as_tracks(self):
+        original = self.tracks(self.source)
+        self.assertEqual([title for _, title, _, _ in original], ["One", "Two", "Three", "Stream", "One", "Two", "Three"])
+        for extension, name in PLAYLIST_FORMATS.items():
+            with self.subTest(format=name):
+                target = self.path("out." + extension)
+                done = run("export", "-f", name, "-o", target, self.source, check=False)
+                self.assertEqual(done.returncode, 0)
+                warnings = done.stderr.decode().splitlines()
+                with open(target, encoding="utf-8") as written:
+                    text = written.read()
+                if extension == "xspf":
+                    self.assertEqual(warnings, [])
+                    self.assertEqual(xmllint("--noout", target).returncode, 0)
+                    self.assertIn("<location>album.wav#t=10,20.493</location>", text)
+                    self.assertEqual(self.tracks(target), original)
+                else:
+                    self.assertEqual(len(warnings), 1, warnings)
+                    self.assertIn(f"{name} cannot point into a file: 6 CUE tracks are written as 2 entries", warnings[0])
+                    self.assertEqual(text.count("album.cue"), 2)
+                    self.assertNotIn("album.wav", text)
+                    # Each run reads back as the sheet's tracks, with their starts.
+                    self.assertEqual(self.tracks(target), original)
+
+
 class chosen_columns(extras_test):
     """CSV, JSON and TSV write the columns of -d, named after the fields each uses."""
 

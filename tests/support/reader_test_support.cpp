@@ -83,7 +83,7 @@ std::string dump(const load_result& result, const std::string& folder, const dum
         if (!std::isnan(entry.length)) out += "  length " + number_text(entry.length) + "\n";
         for (const auto& [name, value] : entry.fields) {
             if (depends_on_the_encoder(name)) continue;
-            if (parts.audio_properties || !is_audio_property(name)) out += "  " + name + " " + value + "\n";
+            if (parts.audio_properties || !is_audio_property(name)) out += "  " + name + " " + shown(value, folder) + "\n";
         }
     }
     for (const diagnostic& item : result.report.items()) {

@@ -35,6 +35,8 @@ FILE My Album.wav WAVE
   album Best Of
   artist Some Band
   comment ripped at home
+  cue sheet $DIR/sheet.cue
+  cue start 0.000
   title First Song
   tracknumber 1
 #2 My Album.wav
@@ -42,6 +44,8 @@ FILE My Album.wav WAVE
   album Best Of
   artist A Guest
   comment ripped at home
+  cue sheet $DIR/sheet.cue
+  cue start 180.000
   title Third
   tracknumber 3
 warning $DIR/sheet.cue:8: track 2 skipped: it has no INDEX

@@ -76,6 +76,35 @@ warning $DIR/lists/list.xspf:20: track skipped: it has no location
 )");
 }
 
+// A Media Fragments time range names a CUE-like track of a local file: taken off the
+// location, its start kept, its span the length when the track has no duration. Anything else
+// after "#" stays part of the name, and a URL keeps its fragment.
+TEST(xspf_reader, time_ranges_name_tracks_of_a_file) {
+    if (!xspf_available()) GTEST_SKIP() << "built without XSPF support";
+    temp_folder folder;
+    const std::string list = folder.write("list.xspf", R"(<?xml version="1.0" encoding="UTF-8"?>
+<playlist version="1" xmlns="http://xspf.org/ns/0/"><trackList>
+<track><location>a.flac#t=10,20.5</location></track>
+<track><location>a.flac#t=npt:0</location><duration>4000</duration></track>
+<track><location>a.flac#t=x,1</location></track>
+<track><location>http://host/a.flac#t=10,20</location></track>
+</trackList></playlist>
+)");
+    EXPECT_EQ(load_and_dump(list, folder.path()), R"(#1 a.flac
+  resolved $DIR/a.flac
+  length 10.5
+  cue start 10.000
+#2 a.flac
+  resolved $DIR/a.flac
+  length 4
+  cue start 0.000
+#3 a.flac#t=x,1
+  resolved $DIR/a.flac#t=x,1
+#4 http://host/a.flac#t=10,20
+  resolved http://host/a.flac#t=10,20
+)");
+}
+
 // Every location is a URI reference: resolved against xml:base or the playlist's own place,
 // then percent-decoded; `%_path%` keeps what was written.
 // Bases nest: each xml:base is resolved against the one around it, from the playlist element
