@@ -121,12 +121,12 @@ if(differ)
   message(SEND_ERROR "beside.m3u8 read back lists other entries than the folder it was made from")
 endif()
 
-# A rooted path without a drive names a file on the current drive: the CUE sheet's tracks get
-# the drive letter too.
-input_path(album.flac album_line)
+# A rooted path without a drive names a file on the current drive: the CUE sheet gets the drive
+# letter too (M3U8 names a sheet's tracks by the sheet, once).
+input_path(album.cue sheet_line)
 run(/dev/null export --format M3U8 -o cue.m3u8 "${cue}")
 file(READ "${WORK}/out/cue.m3u8" written)
-string(FIND "${written}" "\n${album_line}\n" at)
+string(FIND "${written}" "\n${sheet_line}\n" at)
 if(NOT status EQUAL 0 OR at LESS 0)
-  message(SEND_ERROR "cue.m3u8 (exit status ${status}) does not name ${album_line}:\n${written}\n${err}")
+  message(SEND_ERROR "cue.m3u8 (exit status ${status}) does not name ${sheet_line}:\n${written}\n${err}")
 endif()
