@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -330,6 +331,30 @@ TEST_F(file_writer_test, temporary_files_left_by_ended_processes_are_removed_by_
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(folder), expected);
     EXPECT_EQ(read(folder / "out.txt"), "new");
+}
+
+// As a user without privileges: that user's leftovers go, root's stay.
+TEST_F(file_writer_test, a_user_removes_only_leftovers_of_their_own) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become user 65534";
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string theirs = ".vantory-" + std::to_string(ended) + "-1.tmp";
+    const std::string roots = ".vantory-" + std::to_string(ended) + "-2.tmp";
+    std::ofstream(folder / theirs) << "left by user 65534";
+    std::ofstream(folder / roots) << "left by root";
+    ASSERT_EQ(::chown((folder / theirs).c_str(), 65534, 65534), 0);
+    fs::permissions(folder, fs::perms::all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        file_writer writer(/*unnamed_files=*/false);
+        ::_exit(writer.open(folder / "theirs.txt") && writer.write("x", 1) && writer.commit() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{roots, "out.txt", "theirs.txt"}));
 }
 
 #if defined(__linux__)
