@@ -254,6 +254,8 @@ int export_in_stages(const command_line& command, export_stage& stage) {
 
     stage.may_have_written = true;
     execute_output_command(player.services(), *chosen);
+    // The run is over, however it ended: the threads formatting ahead of it stop here.
+    player.host().playlist().formatter = nullptr;
     stage.doing = "finishing the export";
 
     if (dialog.refused_input) return player.finish(failed);
