@@ -263,6 +263,11 @@ int export_in_stages(const command_line& command, export_stage& stage) {
         say("out of memory while the output's name was given: nothing was written");
         return player.finish(failed);
     }
+    if (!dialog.answered && command.output) {
+        // Only the prompt can be cancelled: a run given -o that never asked for it failed.
+        say("the export ended before it asked where to write: nothing was written");
+        return player.finish(failed);
+    }
     if (!dialog.answered) {
         say("cancelled: nothing was written");
         return player.finish(cancelled);

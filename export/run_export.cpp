@@ -80,12 +80,15 @@ bool write_export(output_format& format, output_buffer& out, const output_line_l
 }  // namespace
 
 void run_export(int32_t n, output_line_list& lines) {
+    // Outside the try: a surprise after the file is open must abandon it, not let it be put
+    // in place cut short.
+    growable_string path;
+    service_holder<file_object> file;
     try {
         service_holder<output_format> format(find_output_format(n));
         if (!format) return;
 
         growable_string types;
-        growable_string path;
         const uint32_t before_open = allocation_failures();
         format->get_file_types(types);
         const bool answered = uGetOpenFileName(nullptr, types.get_text(), 0, nullptr, save_dialog_title,
@@ -95,7 +98,7 @@ void run_export(int32_t n, output_line_list& lines) {
         // Short of memory, the dialog may have lost the answer, or the file may have been
         // opened under a cut name: that file is abandoned and the run ends as for a failed open.
         growable_string opened_as;
-        service_holder<file_object> file(answered ? open_for_writing(path.get_text(), &opened_as) : nullptr);
+        file.reset(answered ? open_for_writing(path.get_text(), &opened_as) : nullptr);
         if (file && short_of_memory_since(before_open)) {
             file->dispose();
             file.reset();
@@ -127,8 +130,16 @@ void run_export(int32_t n, output_line_list& lines) {
             report_write_error(path.get_text());
         }
     } catch (...) {
-        // Nothing above throws by design; this keeps any surprise from crossing the boundary.
+        // Nothing above throws by design; this keeps any surprise from crossing the boundary,
+        // and from passing a file cut short as done.
         lines.clear();
+        try {
+            if (file) {
+                file->dispose();
+                report_write_error(path.get_text());
+            }
+        } catch (...) {
+        }
     }
 }
 
