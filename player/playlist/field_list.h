@@ -80,9 +80,10 @@ public:
     // Answers the value named `name`, or nothing when there is none. The view is valid until
     // the list changes.
     std::optional<std::string_view> find(std::string_view name) const {
-        for (std::size_t at = 0; at < packed_.size(); at = next(packed_, at)) {
-            const field_text field = text_at(packed_, at);
-            if (field.first == name) return field.second;
+        for (std::size_t at = 0; at < packed_.size();) {
+            const encoded_field field = read_field(packed_.data() + at);
+            if (field.name == name) return field.value;
+            at += field.size;
         }
         return std::nullopt;
     }
@@ -112,9 +113,10 @@ public:
     // valid during the call.
     template <typename Visitor>
     void for_each(Visitor&& visit) const {
-        for (std::size_t at = 0; at < packed_.size(); at = next(packed_, at)) {
-            const field_text field = text_at(packed_, at);
-            visit(field.first, field.second);
+        for (std::size_t at = 0; at < packed_.size();) {
+            const encoded_field field = read_field(packed_.data() + at);
+            visit(field.name, field.value);
+            at += field.size;
         }
     }
 
@@ -152,20 +154,22 @@ inline void field_list::set(std::string_view name, std::string_view value) {
         return;
     }
     std::size_t at = 0;
-    for (; at < packed_.size(); at = next(packed_, at)) {
-        const field_text field = text_at(packed_, at);
-        if (field.first == name) {
+    while (at < packed_.size()) {
+        const encoded_field field = read_field(packed_.data() + at);
+        const int order = field.name.compare(name);
+        if (order == 0) {
             // The value and its length follow the name; only they change.
             const std::size_t value_at = at + 1 + varint_size(name.size()) + name.size();
             char length[10];
             const auto length_size = std::size_t(write_varint(length, value.size()) - length);
-            packed_.replace(value_at, varint_size(field.second.size()) + field.second.size(),
+            packed_.replace(value_at, varint_size(field.value.size()) + field.value.size(),
                             length_size + value.size(), '\0');
             std::memcpy(&packed_[value_at], length, length_size);
             if (!value.empty()) std::memcpy(&packed_[value_at + length_size], value.data(), value.size());
             return;
         }
-        if (field.first > name) break;
+        if (order > 0) break;
+        at += field.size;
     }
     packed_.insert(at, bytes_for(name, value), '\0');
     write_field(&packed_[at], name_in_place, name, value);

@@ -21,6 +21,7 @@ inline char* write_varint(char* out, uint64_t number) {
 
 // Reads the number at `in` (what write_varint() wrote) and moves `in` past it.
 inline uint64_t read_varint(const char*& in) {
+    if (uint8_t(*in) < 0x80) return uint8_t(*in++);  // the usual length: one byte
     uint64_t number = 0;
     for (int shift = 0;; shift += 7) {
         const auto byte = uint8_t(*in++);
