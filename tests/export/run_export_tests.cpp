@@ -133,6 +133,20 @@ TEST_F(run_export_test, open_walks_file_systems_for_the_canonical_form_and_the_c
     EXPECT_EQ(written("mem:/music/out.txt"), "[1/1]x\n");
 }
 
+// A format that answers the view learns the file's canonical path before its title format is
+// asked for; one that does not is not asked (every other test here).
+TEST_F(run_export_test, a_format_that_writes_locations_learns_where_the_file_is) {
+    script.answers_destination = true;
+    host.services().remove_all(file_system_service::id);
+    host.add_test_file_system({"mem:/music/", "mem:/music/"});
+    set_lines({"x"});
+    run_export(0, lines);
+    const std::vector<std::string> expected = {"get_file_types", "set_destination mem:/music/out.txt",
+                                               "get_default_format had 'Text|*.txt'", "get_header", "format_line x",
+                                               "get_footer had ''"};
+    EXPECT_EQ(format_calls, expected);
+}
+
 TEST_F(run_export_test, no_claimant_is_an_open_failure) {
     host.services().remove_all(file_system_service::id);
     host.add_test_file_system({"mem:/", ""});

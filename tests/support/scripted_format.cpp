@@ -1,5 +1,7 @@
 #include "tests/support/scripted_format.h"
 
+#include "export/output_destination.h"
+
 namespace vantory::testing {
 
 namespace {
@@ -9,7 +11,11 @@ class scripted_format : public output_format {
 public:
     explicit scripted_format(const format_script& script);
 
-    service_base* query(const class_id&) override { return nullptr; }
+    service_base* query(const class_id& wanted) override {
+        if (!script_.answers_destination || !same_class(wanted, output_destination::id)) return nullptr;
+        destination_.add_ref();
+        return &destination_;
+    }
     void get_name(string_buffer& out) override;
     bool get_description(string_buffer& out) override;
     void get_file_types(string_buffer& out) override;
@@ -22,8 +28,22 @@ protected:
     ~scripted_format();
 
 private:
+    // Lives inside the format and shares its count.
+    class destination_view final : public output_destination {
+    public:
+        explicit destination_view(scripted_format& owner) : owner_(owner) {}
+        int32_t release() override { return owner_.release(); }
+        int32_t add_ref() override { return owner_.add_ref(); }
+        service_base* query(const class_id& wanted) override { return owner_.query(wanted); }
+        void set_destination(const char* path) override { owner_.log(std::string("set_destination ") + path); }
+
+    private:
+        scripted_format& owner_;
+    };
+
     void log(const std::string& call) const;
     const format_script& script_;
+    destination_view destination_{*this};
 };
 
 }  // namespace

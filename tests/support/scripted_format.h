@@ -18,6 +18,8 @@ struct format_script {
     std::optional<std::string> header;
     std::optional<std::string> footer;
     // format_line turns a line into "[width/widest]text\n".
+    // Set: the format answers an output_destination view, logged as "set_destination <path>".
+    bool answers_destination = false;
     std::vector<std::string>* calls = nullptr;  // where calls are logged, if anywhere
     int* live_objects = nullptr;                // counts objects alive, if set
 };
