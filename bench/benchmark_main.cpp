@@ -6,6 +6,7 @@
 #include "bench/export_benchmarks.h"
 #include "bench/format_line_benchmarks.h"
 #include "bench/goal_report.h"
+#include "bench/player_benchmarks.h"
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     std::printf("\nGoals\n");
     vantory::bench::print_export_goals(report);
     vantory::bench::print_format_line_goals(report);
+    vantory::bench::print_player_goals(report);
     benchmark::Shutdown();
     return 0;
 }

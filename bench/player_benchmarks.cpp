@@ -1,5 +1,6 @@
-// The player's side of `vantory export`: reading an M3U8 playlist into entries, and formatting
-// every entry with the display format. Each benchmark registers itself.
+// The player's side of `vantory export`: reading an M3U8 playlist into entries, reading one that
+// names thousands of others, and formatting every entry with the display format. Each
+// benchmark registers itself.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "player/formatting/playlist_sort.h"
+#include "bench/player_benchmarks.h"
 #include "player/inputs/load_inputs.h"
 #include "player/title_format/title_format.h"
 #include "player/formatting/title_formatting.h"
@@ -74,6 +76,59 @@ void load_inputs_benchmark(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
+// One playlist that names `playlists` playlists of ten entries each, in a folder of the
+// temporary folder removed at exit.
+class nested_playlists {
+public:
+    explicit nested_playlists(std::size_t playlists) {
+        folder_ = fs::temp_directory_path() / ("vantory-player-bench-nested-" + std::to_string(playlists));
+        fs::create_directories(folder_);
+        std::string outer;
+        for (std::size_t list = 0; list < playlists; ++list) {
+            const std::string name = "inner" + std::to_string(list) + ".m3u8";
+            outer += name + "\n";
+            std::string inner;
+            for (int entry = 0; entry < 10; ++entry) {
+                inner += "music/" + std::to_string(list) + "/track " + std::to_string(entry) + ".flac\n";
+            }
+            write(folder_ / name, inner);
+        }
+        write(folder_ / "outer.m3u8", outer);
+    }
+    ~nested_playlists() {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+    nested_playlists(const nested_playlists&) = delete;
+    nested_playlists& operator=(const nested_playlists&) = delete;
+
+    std::string outer() const { return (folder_ / "outer.m3u8").string(); }
+
+private:
+    static void write(const fs::path& path, const std::string& text) {
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
+        }
+    }
+    fs::path folder_;
+};
+
+void nested_playlists_benchmark(benchmark::State& state) {
+    static nested_playlists few(5000);
+    static nested_playlists many(20000);
+    const nested_playlists& lists = state.range(0) == 5000 ? few : many;
+    player::load_options options;
+    options.no_tags = true;
+    for (auto _ : state) {
+        player::compact_playlist playlist;
+        player::diagnostics report;
+        player::load_inputs({lists.outer()}, options, playlist, report);
+        benchmark::DoNotOptimize(playlist.size());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * 10);
+}
+
 void display_format_benchmark(benchmark::State& state) {
     const player::compact_playlist playlist = load(std::size_t(state.range(0)));
     const player::title_format_script script = player::compile_title_format(player::default_display_format);
@@ -116,9 +171,19 @@ void sort_benchmark(benchmark::State& state, bool accented) {
 
 }  // namespace
 
+void print_player_goals(const goal_report& report) {
+    std::printf("Nested playlists, 20000 against 5000 ten-entry playlists (4 when linear):\n");
+    const double many = report.seconds("player/load_inputs/nested/20000");
+    const double few = report.seconds("player/load_inputs/nested/5000");
+    print_goal("time 20000 / 5000", many > 0 && few > 0 ? many / few : -1, 5.0);
+}
+
 BENCHMARK_CAPTURE(sort_benchmark, ascii, false)->Name("player/sort/artist,title")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sort_benchmark, accented, true)->Name("player/sort/artist,title/accented")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_inputs_benchmark)->Name("player/load_inputs/m3u8")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Named by their size, which the goals' report keys them by.
+BENCHMARK(nested_playlists_benchmark)->Name("player/load_inputs/nested/5000")->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(nested_playlists_benchmark)->Name("player/load_inputs/nested/20000")->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(display_format_benchmark)->Name("player/display_format")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace vantory::bench
