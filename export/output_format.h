@@ -13,6 +13,8 @@ namespace vantory {
 // (3 to 9), no virtual destructor, thiscall on 32-bit Windows.
 // Operations that give text replace the buffer's whole text; an operation that answers false
 // leaves the buffer untouched and the caller ignores it.
+// Threads: the operations below are called on the host thread that runs the menu or the export
+// run; `add_ref` and `release` may come from any thread (a format's count is atomic).
 class output_format : public service_base {
 public:
     // The buffer receives the format's name; its menu command is "Playlist/Output/" + name.

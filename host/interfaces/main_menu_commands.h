@@ -8,6 +8,9 @@
 // operation, only fixed-width integers, bool and pointers in signatures, thiscall on 32-bit
 // Windows. `index` is a command's 0-based index below `get_item_count`. Out-texts,
 // `display_name` and the `flags` word belong to the caller.
+//
+// Threads: the host calls every operation on the thread that builds or uses its main menu;
+// a command runs to its end on that thread.
 #include <cstdint>
 
 #include "vantory/kit/service.h"
