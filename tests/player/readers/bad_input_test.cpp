@@ -1,12 +1,16 @@
 // Hostile and broken inputs: nothing crashes or hangs, nothing is lost without a word.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "player/tags/audio_tags.h"
 #include "player/files/file_bytes.h"
@@ -200,6 +204,30 @@ error $DIR/nul.m3u: not read: binary data, not a playlist's text (65536 of its f
 warning $DIR/list.m3u:1: tags of "zero.flac" not read: not a regular file (a character device)
 warning $DIR/music: the folder gave no entry: it holds no audio file that could be read
 )");
+}
+
+// A FIFO on the command line is read as `cat` reads it, but binary data in it is refused from
+// its first 64 KiB: a writer of NUL bytes that never stops does not keep the load reading.
+TEST(bad_input, an_endless_fifo_of_binary_data_is_refused_from_its_start) {
+    temp_folder folder;
+    const std::string fifo = folder / "endless.m3u";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&fifo] {
+        const int descriptor = ::open(fifo.c_str(), O_WRONLY);
+        if (descriptor < 0) return;
+        const std::string zeros(65536, '\0');
+        while (::write(descriptor, zeros.data(), zeros.size()) > 0) {
+        }
+        ::close(descriptor);  // the reader has gone
+    });
+    const testing::load_result result = testing::load({fifo});
+    writer.join();
+    ::signal(SIGPIPE, previous);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(testing::dump(result, folder.path()),
+              "error $DIR/endless.m3u: not read: binary data, not a playlist's text (65536 of its first 65536 bytes "
+              "are NUL)\n");
 }
 
 // Nested includes fan out: each level names the next ten times. One input may add so many
