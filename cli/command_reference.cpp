@@ -59,11 +59,12 @@ const std::vector<option_item> export_items{
     {"--absolute-paths", "",
      "write every local file of a converted playlist (M3U8, PLS, XSPF) by its absolute path",
      "vantory export --absolute-paths -o list.m3u8 music/",
-     "URLs are written as they are; of *--absolute-paths* and *--relative-paths* the last given wins. See *CONVERTED PLAYLISTS*."},
+     "URLs are written as they are; of *--absolute-paths* and *--relative-paths* the last given wins. See "
+     "*Converted playlists* under *OUTPUT FORMATS*."},
     {"--relative-paths", "",
      "write the files at or below the folder of -o relative to it and the others absolute (the default)",
      "vantory export -o music/list.xspf music/",
-     "With *-o -* there is no folder, and every path is absolute. See *CONVERTED PLAYLISTS*."},
+     "With *-o -* there is no folder, and every path is absolute. See *Converted playlists* under *OUTPUT FORMATS*."},
     {"--jobs", "N",
      "read audio files and large playlists, and format long ones, on up to N threads (default: every core this "
      "process may use; the output is the same)",
