@@ -565,11 +565,15 @@ private:
         const playlist_reader* const outer_reader = reader_;
         reading_ = &names_.emplace_back(sheet.name);
         reader_ = &cue_sheet_reader();
+        // Open while its tracks are added, so that the way to a file it names shows it; no
+        // file is the same as its blank identity.
+        open_.push_back({path_status(), sheet.name});
         for (read_entry& track : sheet.entries) {
             const auto owner = claimed.find(track.entry.resolved);
             if (owner != claimed.end() && owner->second != index) continue;
             add(std::move(track.entry), track.line);
         }
+        open_.pop_back();
         reading_ = outer_name;
         reader_ = outer_reader;
     }

@@ -310,6 +310,11 @@ TEST_F(vantory_failures, an_output_read_through_a_folder_or_a_nested_playlist_is
     write_file(folder / "long.m3u", long_playlist(30000) + "music/2.flac\n");
     fs::create_symlink("music/1.flac", folder / "link.flac");
     fs::create_hard_link(folder / "music" / "2.flac", folder / "hard.flac");
+    // A folder whose CUE sheet lists the tracks of its audio file.
+    fs::create_directory(folder / "album");
+    write_file(folder / "album" / "album.flac", "audio of the album");
+    write_file(folder / "album" / "album.cue",
+               "FILE \"album.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 01:00:00\n");
     const std::string inner = (folder / "inner.m3u8").string();
     const struct {
         const char* output;
@@ -322,6 +327,8 @@ TEST_F(vantory_failures, an_output_read_through_a_folder_or_a_nested_playlist_is
         {"link.flac", {"outer.m3u"}, "outer.m3u -> " + inner + " -> music/1.flac"},
         {"hard.flac", {"long.m3u"}, "long.m3u -> music/2.flac"},
         {"hard.flac", {"music"}, "music -> music/2.flac"},
+        {"album/album.cue", {"album/"}, "album/ -> album/album.cue"},
+        {"album/album.flac", {"album/"}, "album/album.cue -> album.flac"},
     };
     for (const auto& row : rows) {
         const std::string what = std::string(row.output) + " from " + row.inputs.back();
@@ -341,8 +348,8 @@ TEST_F(vantory_failures, an_output_read_through_a_folder_or_a_nested_playlist_is
     EXPECT_EQ(other.status, 0) << other.err;
     EXPECT_NE(read_file(folder / "page.html"), "earlier page");
     expect_nothing_changed("output read through an input",
-                           {"ambrel.css", "hard.flac", "inner.m3u8", "link.flac", "long.m3u", "music", "outer.m3u",
-                            "page.html"});
+                           {"album", "ambrel.css", "hard.flac", "inner.m3u8", "link.flac", "long.m3u", "music",
+                            "outer.m3u", "page.html"});
 }
 
 #ifdef VANTORY_TEST_PLUGIN
