@@ -1,5 +1,5 @@
 // CSV (RFC 4180): a header row, then one record per entry: number, artist, title, album,
-// track, disc, length (h:mm:ss), seconds, path; or the columns of a configured display format
+// track, disc, length (h:mm:ss), seconds, path (see `append_shown_location`); or the columns of a configured display format
 // (extras/display_columns.h) under their names. Fields holding a comma or a quote are quoted,
 // quotes doubled; an unknown field is empty. UTF-8 without byte-order mark, CR LF line ends.
 #include <cmath>
@@ -103,7 +103,9 @@ public:
             out.append(",");
             if (!std::isnan(seconds)) append_seconds(out, seconds);
             out.append(",");
-            append_csv_field(fields[entry_field::location].text, fields[entry_field::location].length, out);
+            growable_string path;
+            append_shown_location(fields, path);
+            append_csv_field(path.get_text(), path.get_length(), out);
             out.append("\r\n");
         });
     }

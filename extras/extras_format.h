@@ -50,6 +50,19 @@ protected:
         append_location(location.text, location.length, form, locations_, out);
     }
 
+    // Appends the entry's location as a table shows it: its absolute path, or a `file:` URL
+    // where the path would not name the file exactly as text (a control byte, a byte that is
+    // no UTF-8), or the URL.
+    static void append_shown_location(const entry_fields& fields, string_buffer& out) {
+        static const location_options absolute = [] {
+            location_options options;
+            options.relative = false;
+            return options;
+        }();
+        const field_text location = fields.location_bytes();
+        append_location(location.text, location.length, location_form::playlist_line, absolute, out);
+    }
+
     // Rewrites `line` into the text `write(fields, out)` appends to an empty `out`. When the
     // line cannot be split for want of memory it is left as it was.
     template <class Write>

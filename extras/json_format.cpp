@@ -116,7 +116,9 @@ public:
                 append_seconds(out, seconds);
             }
             out.append(", \"path\": ");
-            append_text_or_null(fields[entry_field::location], out);
+            growable_string path;
+            append_shown_location(fields, path);
+            append_text_or_null({path.get_text(), path.get_length()}, out);
             out.append("}");
         });
     }

@@ -252,7 +252,8 @@ class spreadsheet_and_data(extras_test):
 
     def test_a_unit_separator_in_a_location_moves_no_field(self):
         # The byte that separates the fields travels in no field value, but a file name may
-        # hold it: it becomes a space there, and every other field stays in its column.
+        # hold it: every other field stays in its column, and the path names the file exactly,
+        # as a file: URL since it holds a control byte.
         playlist = self.path("separator.m3u8")
         with open(playlist, "w", encoding="utf-8", newline="\n") as out:
             out.write("#EXTM3U\n#EXTINF:10,Art - Tit\n" + self.path("a\x1fb.flac") + "\n")
@@ -260,7 +261,8 @@ class spreadsheet_and_data(extras_test):
                                                newline="")))
         data = json.loads(export(playlist, "JSON", self.path("out.json")).decode("utf-8"))
         for entry in (rows[0], data[0]):
-            self.assertEqual((entry["artist"], entry["title"], entry["path"]), ("Art", "Tit", self.path("a b.flac")))
+            self.assertEqual((entry["artist"], entry["title"], entry["path"]),
+                             ("Art", "Tit", "file://" + urllib.parse.quote(self.path("a\x1fb.flac"))))
 
 
 # Every location as its bytes, one a line: the bytes that Plain Text would change escaped.
