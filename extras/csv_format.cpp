@@ -1,7 +1,8 @@
 // CSV (RFC 4180): a header row, then one record per entry: number, artist, title, album,
-// track, disc, length (h:mm:ss), seconds, path (see `append_shown_location`); or the columns of a configured display format
-// (extras/display_columns.h) under their names. Fields holding a comma or a quote are quoted,
-// quotes doubled; an unknown field is empty. UTF-8 without byte-order mark, CR LF line ends.
+// track, disc, length (h:mm:ss), seconds, path (see `append_shown_location`); or the columns of
+// a configured display format (extras/display_columns.h) under their names. Fields holding a
+// comma or a quote are quoted, quotes doubled; an unknown field is empty. UTF-8 without
+// byte-order mark, CR LF line ends.
 #include <cmath>
 
 #include "extras/display_columns.h"

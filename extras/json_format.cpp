@@ -1,7 +1,7 @@
 // JSON (RFC 8259): one array with an object per entry, holding the CSV format's fields:
 // number, artist, title, album, track, disc, length ("h:mm:ss"), seconds, path; or the columns
-// of a configured display format (extras/display_columns.h) under their names, as strings. Numbers are
-// numbers, an unknown field is null; strings are escaped, valid UTF-8.
+// of a configured display format (extras/display_columns.h) under their names, as strings.
+// Numbers are numbers, an unknown field is null; strings are escaped, valid UTF-8.
 #include <cmath>
 
 #include "extras/display_columns.h"
