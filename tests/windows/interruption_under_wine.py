@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The Windows command under wine when an export is cut off: Ctrl+C (wine turns SIGINT into
-the console event) while the threads write, and a disk that fills up.
+the console event) while the threads write, a disk that fills up, and the temporary file that
+a killed export left.
 
-Usage: interruption_under_wine.py interrupt|full-disk WINE_RUN... COMMAND WORK
+Usage: interruption_under_wine.py interrupt|full-disk|leftovers WINE_RUN... COMMAND WORK
 Exits 77 (skipped) for full-disk where no small file system can be mounted (it needs root)."""
 import glob
 import os
@@ -24,6 +25,17 @@ def fail(text):
     sys.exit(1)
 
 
+def vantory(*arguments, timeout=120):
+    """Runs the command; answers its exit status and standard error. Its output goes to files:
+    wine's session programs, started by the first program of a session, keep the handles they
+    got, and a pipe would never end."""
+    with open(os.path.join(work, "stderr.txt"), "wb") as err, open(os.path.join(work, "stdout.bin"), "wb") as out:
+        status = subprocess.run([*wine_run, command, *arguments], stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                timeout=timeout).returncode
+    with open(os.path.join(work, "stderr.txt"), "rb") as err:
+        return status, err.read().decode(errors="replace")
+
+
 def leftovers(folder):
     return sorted(os.path.basename(name) for name in glob.glob(os.path.join(folder, ".vantory-*")))
 
@@ -41,9 +53,10 @@ if mode == "interrupt":
     target = os.path.join(folder, "out.txt")
     with open(target, "w") as out:
         out.write("earlier export")
+    err = open(os.path.join(work, "stderr.txt"), "wb")
     run = subprocess.Popen([*wine_run, command, "export", "-q", "--jobs", "4", "--format", "0", "--display-format",
                             "$repeat(x,3000)", "-o", windows_path(target), windows_path(playlist)],
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
     deadline = time.monotonic() + 60
     while not leftovers(folder) and run.poll() is None and time.monotonic() < deadline:
         time.sleep(0.01)
@@ -58,9 +71,11 @@ if mode == "interrupt":
         run.wait()
         fail("still running 30 s after Ctrl+C")
     # STATUS_CONTROL_C_EXIT, of which the Linux side sees the low byte.
+    err.close()
     if run.returncode != 0xC000013A & 0xFF:
-        fail(f"exit status {run.returncode} after Ctrl+C, not STATUS_CONTROL_C_EXIT; standard error:\n"
-             f"{run.stderr.read().decode(errors='replace')}")
+        with open(os.path.join(work, "stderr.txt"), "rb") as said:
+            fail(f"exit status {run.returncode} after Ctrl+C, not STATUS_CONTROL_C_EXIT; standard error:\n"
+                 f"{said.read().decode(errors='replace')}")
     with open(target) as kept:
         if kept.read() != "earlier export" or leftovers(folder):
             fail(f"after Ctrl+C the folder holds {os.listdir(folder)}, and out.txt changed or a temporary stayed")
@@ -75,16 +90,29 @@ if mode == "full-disk":
         sys.exit(77)
     try:
         target = os.path.join(folder, "out.html")
-        run = subprocess.run([*wine_run, command, "export", "-q", "--no-stylesheet", "--format", "html", "-o",
-                              windows_path(target), windows_path(playlist)],
-                             stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-        said = run.stderr.decode(errors="replace")
+        status, said = vantory("export", "-q", "--no-stylesheet", "--format", "html", "-o", windows_path(target),
+                               windows_path(playlist))
         expected = f'vantory: cannot write "{windows_path(target)}": No space left on device\r\n'
-        if run.returncode != 1 or not said.startswith(expected) or os.listdir(folder):
-            fail(f"a full disk gave exit status {run.returncode}, left {os.listdir(folder)}, and said:\n{said}\n"
+        if status != 1 or not said.startswith(expected) or os.listdir(folder):
+            fail(f"a full disk gave exit status {status}, left {os.listdir(folder)}, and said:\n{said}\n"
                  f"expected it to start with:\n{expected}")
     finally:
         subprocess.run(["umount", folder])
+    sys.exit(0)
+
+if mode == "leftovers":
+    # What a killed export left is removed by the next one to the folder; a name not exactly
+    # ours stays. No process has the id 999996 here.
+    folder = os.path.join(work, "out")
+    os.makedirs(folder)
+    for name in (".vantory-999996-1.tmp", ".vantory-999996-1.tmp.bak", ".vantory-0999996-1.tmp"):
+        with open(os.path.join(folder, name), "w") as out:
+            out.write("left")
+    status, said = vantory("export", "-q", "--format", "0", "-o", windows_path(os.path.join(folder, "out.txt")),
+                           windows_path(playlist))
+    left = sorted(os.listdir(folder))
+    if status != 0 or left != [".vantory-0999996-1.tmp", ".vantory-999996-1.tmp.bak", "out.txt"]:
+        fail(f"exit status {status}, the folder holds {left}; standard error:\n{said}")
     sys.exit(0)
 
 fail(f"unknown mode {mode}")
