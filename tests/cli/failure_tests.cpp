@@ -409,6 +409,13 @@ TEST_F(vantory_failures, a_components_folder_others_could_change_is_not_loaded_f
     const run_result closed = run({"formats"}, "", command);
     EXPECT_EQ(closed.status, 0) << closed.err;
     EXPECT_NE(closed.out.find("\tliba-format.so\n"), std::string::npos) << closed.out;
+    // A main component named by the environment gets the same check of the file.
+    fs::copy_file(VANTORY_MAIN_COMPONENT, folder / "main-copy.so");
+    fs::permissions(folder / "main-copy.so", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+    const run_result named = run({"formats", "--no-extras"}, "VANTORY_COMPONENT=main-copy.so");
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, "vantory: cannot load the component \"main-copy.so\": \"" + (folder / "main-copy.so").string() +
+                             "\" may be changed by anyone (mode 0602)\n");
 
     if (::geteuid() != 0) return;
     for (const fs::path& path : {components, components / "libvantory.so", components / "liba-format.so"}) {
