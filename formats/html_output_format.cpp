@@ -56,9 +56,8 @@ constexpr int32_t header_capacity =
 
 class html_output_format : public described_format {
 public:
-    // "HTML", "Output akin to Corvale", "HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;
-    // *.php5", the title format below, the page's head made here and its tail as footer (it
-    // ends in "</html>" without a line end).
+    // The header is made from the playlist (below); the footer is the page's tail, which ends
+    // in "</html>" without a line end.
     html_output_format()
         : described_format({"HTML", "Output akin to Corvale",
                             "HTML File|*.html;*.htm|PHP File|*.php;*.php3;*.php4;*.php5",

@@ -77,8 +77,8 @@ int32_t write_ending(const char* tail, int32_t length, int32_t padding, char* ou
 
 class text_output_format : public described_format {
 public:
-    // "Plain Text", "Outputs your playlist to a text file", "Text|*.txt"; entries use the
-    // playlist's own display format; no header, no footer.
+    // No title format of its own (entries use the playlist's display format), no header, no
+    // footer.
     text_output_format()
         : described_format({"Plain Text", "Outputs your playlist to a text file", "Text|*.txt", nullptr, nullptr,
                             nullptr}) {}
