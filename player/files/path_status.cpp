@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include <sys/stat.h>
 #if defined(_WIN32)
 #include <filesystem>
-#else
-#include <sys/stat.h>
 #endif
 
 namespace vantory::player {
@@ -35,6 +34,20 @@ path_status examine_path(const std::string& path) {
     return answer;
 }
 
+path_status examine_open_file(int descriptor) {
+    path_status answer;
+    struct _stat64 status {};
+    if (::_fstat64(descriptor, &status) != 0) {
+        answer.description = std::generic_category().message(errno);
+        return answer;
+    }
+    const auto type = status.st_mode & _S_IFMT;
+    answer.kind = type == _S_IFREG ? path_kind::regular : type == _S_IFDIR ? path_kind::folder : path_kind::other;
+    if (answer.kind == path_kind::other) answer.description = "not a regular file";
+    if (answer.kind == path_kind::regular) answer.size = std::uint64_t(status.st_size);
+    return answer;
+}
+
 bool is_symbolic_link(const std::string& path) {
     std::error_code error;
     return fs::is_symlink(fs::symlink_status(fs::u8path(path), error));
@@ -52,24 +65,13 @@ const char* kind_of(mode_t mode) {
     return "not a regular file";
 }
 
-}  // namespace
-
-path_status examine_path(const std::string& path) {
+path_status status_of(const struct stat& status) {
     path_status answer;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            answer.kind = path_kind::missing;
-        } else {
-            answer.description = std::generic_category().message(error);
-        }
-        return answer;
-    }
     answer.device = std::uint64_t(status.st_dev);
     answer.inode = std::uint64_t(status.st_ino);
     if (S_ISREG(status.st_mode)) {
         answer.kind = path_kind::regular;
+        answer.size = std::uint64_t(status.st_size);
     } else if (S_ISDIR(status.st_mode)) {
         answer.kind = path_kind::folder;
     } else {
@@ -78,6 +80,31 @@ path_status examine_path(const std::string& path) {
         answer.fifo = S_ISFIFO(status.st_mode);
     }
     return answer;
+}
+
+// Answers the status of a path or file the system would not describe.
+path_status status_of_failure(int error) {
+    path_status answer;
+    if (error == ENOENT || error == ENOTDIR) {
+        answer.kind = path_kind::missing;
+    } else {
+        answer.description = std::generic_category().message(error);
+    }
+    return answer;
+}
+
+}  // namespace
+
+path_status examine_path(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return status_of_failure(errno);
+    return status_of(status);
+}
+
+path_status examine_open_file(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return status_of_failure(errno);
+    return status_of(status);
 }
 
 bool is_symbolic_link(const std::string& path) {

@@ -25,6 +25,8 @@ struct path_status {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::string canonical;
+    std::uint64_t size = 0;  // for a `regular` file examined open: its size in bytes
+
 
     bool same_file(const path_status& other) const {
         return device == other.device && inode == other.inode && canonical == other.canonical;
@@ -33,6 +35,10 @@ struct path_status {
 
 // Answers what the UTF-8 path `path` names, following links. Opens nothing.
 path_status examine_path(const std::string& path);
+
+// Answers what the file open as `descriptor` (a descriptor of the C runtime) is, as
+// examine_path does for a path; on Windows without `canonical`.
+path_status examine_open_file(int descriptor);
 
 // Answers whether `path` is a symbolic link (not followed). Opens nothing.
 bool is_symbolic_link(const std::string& path);

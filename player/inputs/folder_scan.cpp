@@ -76,6 +76,7 @@ private:
             switch (choose_(child)) {
             case file_choice::take:
                 listing_.taken.push_back(std::move(child));
+                listing_.taken_status.push_back(std::move(status));
                 if (found_) found_();
                 return;
             case file_choice::pass_over:

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "player/files/path_status.h"
 #include "player/playlist/diagnostics.h"
 
 namespace vantory::player {
@@ -26,6 +27,7 @@ enum class file_choice { take, ignore, pass_over };
 struct folder_listing {
     // The paths, relative to the folder and with `/` separators, in the order above.
     std::vector<std::string> taken;
+    std::vector<path_status> taken_status;  // what each taken file was found to be, in that order
     std::vector<std::string> passed_over;
 };
 

@@ -289,9 +289,10 @@ public:
         bool reported = false;
         const auto work = [&](std::size_t item) {
             // Only the file is read here: the entry, shared with the applying thread, is not touched.
+            // Each file was found regular when its entry was made or checked.
             read_result& result = results[item % results.size()];
             result.problem.clear();
-            result.read = read_audio_tags(playlist_.resolved(wanting[item]->index), result.tags, result.problem);
+            result.read = read_audio_tags(playlist_.resolved(wanting[item]->index), true, result.tags, result.problem);
         };
         const auto apply = [&](std::size_t item) {
             read_result& result = results[item % results.size()];
@@ -483,13 +484,14 @@ private:
         std::map<std::string, std::size_t> claimed;  // audio file -> the sheet that lists it
         if (options_.cue_sheets) read_sheets(listing, shown_folder, full_path, sheets, claimed);
         make_room(listing.taken.size());
-        for (const std::string& relative : listing.taken) {
+        for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
+            const std::string& relative = listing.taken[taken];
             if (is_cue_sheet(relative)) continue;
             if (!may_add_one()) return;
             std::string file = full_path(relative);
             const auto sheet = claimed.find(file);
             if (sheet == claimed.end()) {
-                if (output_.is_output(file)) {
+                if (output_.is_output(file, listing.taken_status[taken])) {
                     guard_->found = chain_to({location, shown_folder + relative});
                     return;
                 }

@@ -231,7 +231,7 @@ double audio_file_length(const reader_input& input, std::string_view written) {
     if (!place.ok || place.is_url) return std::numeric_limits<double>::quiet_NaN();
     audio_tags tags;
     std::string problem;
-    return read_audio_tags(place.resolved, tags, problem) ? tags.length : std::numeric_limits<double>::quiet_NaN();
+    return read_audio_tags(place.resolved, false, tags, problem) ? tags.length : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool read_cue(const reader_input& input, entry_sink& entries, diagnostics& report) {

@@ -16,26 +16,16 @@
 #include <oggflacfile.h>
 #include <opusfile.h>
 #include <speexfile.h>
-#include <tfilestream.h>
 #include <tpropertymap.h>
 #include <trueaudiofile.h>
 #include <vorbisfile.h>
 #include <wavfile.h>
 #include <wavpackfile.h>
 
+#include "player/tags/audio_file_stream.h"
 #include "player/tags/flac_stream_check.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <system_error>
 #include <vector>
-#if defined(_WIN32)
-#include <io.h>
-
-#include <filesystem>
-#else
-#include <unistd.h>
-#endif
 #endif
 
 namespace vantory::player {
@@ -131,20 +121,6 @@ void set_positive(audio_tags& tags, std::string_view name, long long value) {
     if (value > 0) tags.fields.set(name, std::to_string(value));
 }
 
-// The name TagLib and the system open the file by: on Windows the UTF-8 path made wide, since
-// the narrow calls take the ANSI code page and would miss every name outside it.
-#if defined(_WIN32)
-using native_path = std::wstring;
-native_path native(const std::string& path) { return std::filesystem::u8path(path).wstring(); }
-int open_read_only(const native_path& path) { return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY); }
-void close_file(int descriptor) { ::_close(descriptor); }
-#else
-using native_path = std::string;
-const native_path& native(const std::string& path) { return path; }
-int open_read_only(const native_path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
-void close_file(int descriptor) { ::close(descriptor); }
-#endif
-
 }  // namespace
 
 bool audio_files_supported() { return true; }
@@ -161,25 +137,18 @@ bool has_audio_suffix(std::string_view path) {
     return false;
 }
 
-bool read_audio_tags(const std::string& path, audio_tags& tags, std::string& problem) {
+bool read_audio_tags(const std::string& path, bool seen_regular, audio_tags& tags, std::string& problem) {
     tags = audio_tags();
-    // TagLib would wait for ever on a FIFO and read a device without end.
-    const path_status status = examine_path(path);
-    if (status.kind == path_kind::other) {
-        problem = "not a regular file (" + status.description + ")";
-        return false;
+    // A device is not even opened.
+    if (!seen_regular) {
+        const path_status status = examine_path(path);
+        if (status.kind == path_kind::other) {
+            problem = "not a regular file (" + status.description + ")";
+            return false;
+        }
     }
-    // TagLib answers a file it cannot open as a null file; the system's reason comes from a
-    // first open of our own.
-    const native_path name = native(path);
-    const int probe = open_read_only(name);
-    if (probe < 0) {
-        problem = "cannot open: " + std::generic_category().message(errno);
-        return false;
-    }
-    close_file(probe);
-    // Read-only, so that watchers of the folder see no write.
-    TagLib::FileStream stream(name.c_str(), true);
+    audio_file_stream stream;
+    if (!stream.open(path, problem)) return false;
     const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Average);
     if (file.isNull()) {
         problem = "cannot be read as audio";
@@ -227,7 +196,7 @@ bool audio_files_supported() { return false; }
 
 bool has_audio_suffix(std::string_view) { return false; }
 
-bool read_audio_tags(const std::string&, audio_tags& tags, std::string& problem) {
+bool read_audio_tags(const std::string&, bool, audio_tags& tags, std::string& problem) {
     tags = audio_tags();
     problem = "cannot be read as audio: this build reads no audio files";
     return false;

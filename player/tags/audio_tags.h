@@ -31,11 +31,14 @@ struct audio_tags {
     double length = std::numeric_limits<double>::quiet_NaN();  // seconds; NaN when unknown
 };
 
-// Reads the local audio file `path` (UTF-8) into `tags` and answers true. Answers false with
+// Reads the local audio file `path` (UTF-8) into `tags` and answers true. The file is opened
+// once and its head read once (player/tags/audio_file_stream.h); `seen_regular`: the caller
+// has just found `path` to be a regular file, and it is not looked at again before it is
+// opened (what is opened is checked all the same). Answers false with
 // `tags` empty and `problem` set when it cannot: "cannot open: <the system's reason>", "not a
 // regular file (a FIFO)", "cannot be read as audio", "corrupt audio file (no sample rate)" or,
 // for a FLAC file cut short (player/tags/flac_stream_check.h), "corrupt audio file (cut short:
 // ...)".
-bool read_audio_tags(const std::string& path, audio_tags& tags, std::string& problem);
+bool read_audio_tags(const std::string& path, bool seen_regular, audio_tags& tags, std::string& problem);
 
 }  // namespace vantory::player
