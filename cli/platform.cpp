@@ -21,9 +21,11 @@ namespace vantory::cli {
 
 void limit_allocator_arenas() {
 #if defined(__GLIBC__)
-    // Two arenas: with 15 threads, a 10^6-entry export took as long as with one arena per
-    // thread and reserved a fifth of the address space.
-    (void)mallopt(M_ARENA_MAX, 2);
+    // Eight: threads that share an arena wait for its lock, and TagLib allocates at every
+    // step. A folder of 10,000 tagged FLAC files on 15 threads took 0.35 s with two arenas,
+    // more than on one thread (0.24 s), and 0.14-0.20 s with eight, as with one per thread;
+    // a 10^6-entry export's time and peak memory stayed within 3% of two arenas'.
+    (void)mallopt(M_ARENA_MAX, 8);
 #endif
 }
 
