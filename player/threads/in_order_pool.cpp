@@ -8,9 +8,11 @@ namespace vantory::player {
 
 // Items are claimed with one atomic counter and results published with one flag per slot, so
 // that a thread takes the lock only to sleep or to wake a sleeper: a lock taken and a waiting
-// thread woken for every item is what kept the threads busy waiting for each other. A pair of
-// flags written and then read by both sides, in sequentially consistent order, makes sure one
-// of the two sees the other (no wake-up is lost).
+// thread woken for every item is what kept the threads busy waiting for each other. A thread
+// that finds no room sleeps until half the window is free again, so that while the taking
+// thread is the slower side it wakes the others once in half a window, not once an item. A
+// pair of values written and then read by both sides, in sequentially consistent order, makes
+// sure one of the two sees the other (no wake-up is lost).
 
 in_order_pool::in_order_pool(std::size_t count, std::size_t threads, std::size_t window,
                              std::function<void(std::size_t)> work)
@@ -18,7 +20,8 @@ in_order_pool::in_order_pool(std::size_t count, std::size_t threads, std::size_t
       window_(window > 0 ? window : 1),
       work_(std::move(work)),
       slots_(std::make_unique<slot[]>(window_)),
-      awaited_(count) {
+      awaited_(count),
+      wake_at_(SIZE_MAX) {
     if (count_ == 0) return;
     try {
         work_(0);
@@ -51,12 +54,16 @@ void in_order_pool::work_loop() {
         const std::size_t item = next_.fetch_add(1, std::memory_order_relaxed);
         if (item >= count_) return;
         slot& into = slots_[item % window_];
-        const auto has_room = [&] { return item < released_.load(std::memory_order_seq_cst) + window_; };
-        if (!has_room()) {
+        if (item >= released_.load(std::memory_order_seq_cst) + window_) {
+            // Room for this item, and as many after it as half the window: never more than the
+            // item itself needs when the window is one.
+            const std::size_t wanted = item + 1 - (window_ + 1) / 2;
             std::unique_lock<std::mutex> lock(mutex_);
-            sleeping_.fetch_add(1, std::memory_order_seq_cst);
-            into.free.wait(lock, [&] { return stopped_.load(std::memory_order_relaxed) || has_room(); });
-            sleeping_.fetch_sub(1, std::memory_order_relaxed);
+            while (!stopped_.load(std::memory_order_relaxed) && released_.load(std::memory_order_seq_cst) < wanted) {
+                if (wake_at_.load(std::memory_order_relaxed) > wanted) wake_at_.store(wanted, std::memory_order_seq_cst);
+                if (released_.load(std::memory_order_seq_cst) >= wanted) break;
+                room_.wait(lock);
+            }
         }
         if (stopped_.load(std::memory_order_relaxed)) return;
         try {
@@ -92,15 +99,19 @@ void in_order_pool::release(std::size_t item) {
     slot& freed = slots_[item % window_];
     freed.done.store(false, std::memory_order_relaxed);
     released_.store(item + 1, std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_seq_cst) == 0) return;
-    { const std::lock_guard<std::mutex> lock(mutex_); }
-    freed.free.notify_all();
+    if (item + 1 < wake_at_.load(std::memory_order_seq_cst)) return;
+    {
+        // Every sleeper wakes; those still without room wait again, and say again for what.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        wake_at_.store(SIZE_MAX, std::memory_order_relaxed);
+    }
+    room_.notify_all();
 }
 
 void in_order_pool::stop() {
     stopped_.store(true, std::memory_order_relaxed);
     { const std::lock_guard<std::mutex> lock(mutex_); }
-    for (std::size_t index = 0; index < window_; ++index) slots_[index].free.notify_all();
+    room_.notify_all();
 }
 
 void run_in_order(std::size_t count, std::size_t jobs, std::size_t window,

@@ -46,7 +46,6 @@ private:
     struct slot {
         std::atomic<bool> done{false};
         std::exception_ptr failure;
-        std::condition_variable free;  // the slot's item was released, or the pool stops
     };
 
     void work_loop();
@@ -59,10 +58,11 @@ private:
     std::atomic<std::size_t> next_{1};      // the next item a thread claims
     std::atomic<std::size_t> released_{0};  // items released so far
     std::atomic<std::size_t> awaited_;      // the item the taking thread sleeps for; count_ when none
-    std::atomic<std::size_t> sleeping_{0};  // threads asleep until a slot is free
+    std::atomic<std::size_t> wake_at_;      // the fewest released items a sleeping thread waits for
     std::atomic<bool> stopped_{false};
     std::mutex mutex_;                  // for sleeping and waking only
     std::condition_variable finished_;  // the awaited item is done
+    std::condition_variable room_;      // items were released up to `wake_at_`, or the pool stops
     std::vector<worker_thread> threads_;
 };
 
