@@ -4,24 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "player/files/location.h"
+
 namespace vantory::player {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path path_of(const std::string& utf8) {
-#if defined(__cpp_char8_t)
-    return fs::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
-#else
-    return fs::u8path(utf8);
-#endif
-}
-
-std::string utf8_of(const fs::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 bool has_library_suffix(const std::string& name) {
 #if defined(_WIN32)
@@ -53,14 +42,14 @@ std::string component_file_name(const std::string& stem) {
 std::vector<std::string> list_component_folder(const std::string& folder, const std::string& main_file_name) {
     std::vector<std::pair<std::string, std::string>> found;  // file name, path
     std::error_code error;
-    for (fs::directory_iterator item(path_of(folder), error), end; !error && item != end; item.increment(error)) {
-        const std::string name = utf8_of(item->path().filename());
+    for (fs::directory_iterator item(native_path(folder), error), end; !error && item != end; item.increment(error)) {
+        const std::string name = utf8_text_of(item->path().filename());
         std::error_code kind_error;
         if (name.empty() || name[0] == '.' || name == main_file_name || !has_library_suffix(name) ||
             !fs::is_regular_file(item->path(), kind_error)) {
             continue;
         }
-        found.emplace_back(name, utf8_of(item->path()));
+        found.emplace_back(name, utf8_text_of(item->path()));
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> paths;

@@ -11,26 +11,15 @@
 #  include <unistd.h>
 #endif
 
+#include "player/files/location.h"
+
 namespace vantory::player {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path path_of(const std::string& utf8) {
-#if defined(__cpp_char8_t)
-    return fs::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
-#else
-    return fs::u8path(utf8);
-#endif
-}
-
-std::string utf8_of(const fs::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::string quoted(const fs::path& path) { return "\"" + utf8_of(path) + "\""; }
+std::string quoted(const fs::path& path) { return "\"" + utf8_text_of(path) + "\""; }
 
 #if defined(_WIN32)
 
@@ -74,13 +63,13 @@ std::string why_untrusted_above(const fs::path& real) {
 trusted_library check_library(const std::string& path, const std::string& folder) {
     trusted_library answer;
     std::error_code error;
-    const fs::path real = fs::canonical(path_of(path), error);
+    const fs::path real = fs::canonical(native_path(path), error);
     if (error) {
         answer.refused = error.message();
         answer.cannot_open = true;
         return answer;
     }
-    answer.real_path = utf8_of(real);
+    answer.real_path = utf8_text_of(real);
     // Anything but a regular file (a FIFO, a device) could block or feed the loader.
     if (!fs::is_regular_file(real, error)) {
         answer.refused = error ? error.message() : "it is not a regular file";
@@ -88,7 +77,7 @@ trusted_library check_library(const std::string& path, const std::string& folder
         return answer;
     }
     if (!folder.empty()) {
-        const fs::path real_folder = fs::canonical(path_of(folder), error);
+        const fs::path real_folder = fs::canonical(native_path(folder), error);
         if (error || real.parent_path() != real_folder) {
             answer.refused = "it is a link to " + quoted(real) + ", out of the components folder";
             return answer;
@@ -101,7 +90,7 @@ trusted_library check_library(const std::string& path, const std::string& folder
 
 std::string why_untrusted_folder(const std::string& folder) {
     std::error_code error;
-    const fs::path real = fs::canonical(path_of(folder), error);
+    const fs::path real = fs::canonical(native_path(folder), error);
     if (error) return {};  // nothing is loaded from a folder that is not there
     std::string why = why_untrusted(real, false);
     if (why.empty()) why = why_untrusted_above(real);

@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 std::optional<fs::path> local_path(const std::string& name) {
     const std::string canonical = canonical_local_path(name);
     if (canonical.empty()) return std::nullopt;
-#if defined(__cpp_char8_t)
-    return fs::path(reinterpret_cast<const char8_t*>(canonical.c_str()));
-#else
-    return fs::u8path(canonical);
-#endif
+    return native_path(canonical);
 }
 
 }  // namespace
