@@ -2,7 +2,8 @@
 # non-ASCII names holding a tagged FLAC and MP3, a CUE sheet) and must write the golden files
 # of tests/windows/golden byte for byte. The same runs on Linux and under wine, against the same
 # golden files: so the Windows command reads as the Linux one does.
-# Then it converts the library to M3U8, PLS and XSPF and reads each back.
+# Then it converts the library to M3U8, PLS and XSPF and reads each back, and checks what is
+# said of files it cannot read.
 # Arguments: COMMAND (vantory or vantory.exe), RUN (the emulator, a list; empty on Linux),
 # WINDOWS (ON under wine: inputs are named by Windows paths), PYTHON, MAKE_LIBRARY, GOLDEN,
 # WORK (a scratch folder).
@@ -129,4 +130,22 @@ file(READ "${WORK}/out/cue.m3u8" written)
 string(FIND "${written}" "\n${sheet_line}\n" at)
 if(NOT status EQUAL 0 OR at LESS 0)
   message(SEND_ERROR "cue.m3u8 (exit status ${status}) does not name ${sheet_line}:\n${written}\n${err}")
+endif()
+
+# What cannot be read is said in the same words on both systems (Windows ends the lines with
+# CR LF), and the run still writes what it could.
+file(MAKE_DIRECTORY "${WORK}/out/lib")
+file(WRITE "${WORK}/out/lib/broken.mp3" "This is text, not MPEG audio.\n")
+file(WRITE "${WORK}/out/list.m3u8" "#EXTM3U\nlib/missing.flac\nlib/broken.mp3\n")
+run(/dev/null export --format "Plain Text" -o - list.m3u8 lib)
+string(REPLACE "\r\n" "\n" said "${err}")
+set(expected "vantory: list.m3u8:2: \"lib/missing.flac\" not found; kept with the playlist's text
+vantory: list.m3u8:3: tags of \"lib/broken.mp3\" not read: corrupt audio file (no sample rate)
+vantory: lib/broken.mp3: skipped: corrupt audio file (no sample rate)
+vantory: lib: the folder gave no entry: it holds no audio file that could be read
+")
+file(READ "${WORK}/stdout.bin" listing)
+if(NOT status EQUAL 0 OR NOT said STREQUAL expected OR NOT listing MATCHES "^missing *\n")
+  message(SEND_ERROR "vantory export list.m3u8 lib: exit status ${status}, standard error:\n${said}\n"
+                     "expected:\n${expected}standard output:\n${listing}")
 endif()
