@@ -28,6 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The fewest audio files worth a thread of their own.
+constexpr std::size_t files_per_thread = 8;
+
 const playlist_reader& cue_sheet_reader() { return *find_playlist_reader_by_name("CUE"); }
 
 bool is_cue_sheet(std::string_view path) { return find_playlist_reader(path) == &cue_sheet_reader(); }
@@ -278,7 +281,9 @@ public:
             if (file.from == origin::playlist && !check_playlist_file(file, last_missing)) continue;
             if (file.read_tags) wanting.push_back(&file);
         }
-        const std::size_t jobs = std::max<std::size_t>(1, std::min(options_.jobs, wanting.size()));
+        // A thread for every few files at most: reading a small file's tags costs less than
+        // starting a thread, and a handful of files is read on this one.
+        const std::size_t jobs = std::max<std::size_t>(1, std::min(options_.jobs, wanting.size() / files_per_thread));
         struct read_result {
             bool read = false;
             std::string problem;
