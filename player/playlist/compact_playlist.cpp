@@ -1,5 +1,6 @@
 #include "player/playlist/compact_playlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -13,6 +14,8 @@ namespace {
 // text too large for a quarter of a block gets a block of its own.
 constexpr std::size_t first_block_size = std::size_t(1) << 12;
 constexpr std::size_t largest_block_size = std::size_t(1) << 20;
+// A part's blocks: small, as the last one of each part is taken over part-filled.
+constexpr std::size_t part_block_size = std::size_t(1) << 14;
 // Past this many folders, locations and resolved paths are stored whole: sharing no longer pays.
 constexpr std::size_t most_folders = std::size_t(1) << 16;
 
@@ -21,7 +24,7 @@ constexpr std::size_t most_folders = std::size_t(1) << 16;
 char* compact_playlist::storage(std::size_t size) {
     if (size > block_left_) {
         const bool own_block = size > largest_block_size / 4;
-        const std::size_t next = blocks_.empty() ? first_block_size : block_size_ * 2;
+        const std::size_t next = block_size_ == 0 ? first_block_size : block_size_ * 2;
         block_size_ = next < largest_block_size ? next : largest_block_size;
         if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 8);
         blocks_.emplace_back(new char[own_block || size > block_size_ ? size : block_size_]);
@@ -138,17 +141,39 @@ void compact_playlist::append(const playlist_entry& entry) {
     records_.push_back(added);
 }
 
-void compact_playlist::append_from(const part& from, std::size_t index) {
+void compact_playlist::append_from(part& from, std::size_t index) {
     if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
+    if (!from.blocks_.empty()) {
+        // Room first, so that memory running out leaves both as they were.
+        const std::size_t needed = blocks_.size() + from.blocks_.size();
+        if (needed > blocks_.capacity()) blocks_.reserve(std::max(needed, blocks_.capacity() * 2));
+        for (std::unique_ptr<char[]>& block : from.blocks_) blocks_.push_back(std::move(block));
+        from.blocks_.clear();
+        from.block_free_ = nullptr;
+        from.block_left_ = 0;
+    }
     const part::kept_entry& kept = from.kept_[index];
     record added;
     added.length = kept.length;
-    if (kept.size > 0) {
-        char* const bytes = storage(kept.size);
-        std::memcpy(bytes, from.bytes_.data() + kept.offset, kept.size);
-        added.bytes = bytes;
-    }
+    added.bytes = kept.size > 0 ? kept.bytes : nullptr;
     records_.push_back(added);
+}
+
+char* compact_playlist::part::storage(std::size_t size) {
+    if (size > block_left_) {
+        if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 8);
+        // A large entry gets a block of its own; the rest of the last block stays in use.
+        const bool own_block = size > part_block_size / 4;
+        blocks_.emplace_back(new char[own_block ? size : part_block_size]);
+        char* block = blocks_.back().get();
+        if (own_block) return block;
+        block_free_ = block;
+        block_left_ = part_block_size;
+    }
+    char* taken = block_free_;
+    block_free_ += size;
+    block_left_ -= size;
+    return taken;
 }
 
 void compact_playlist::part::append(const playlist_entry& entry) {
@@ -158,15 +183,18 @@ void compact_playlist::part::append(const playlist_entry& entry) {
             return compact_fields::encode_with(fields, fields_,
                                                [this](std::string_view name) { return field_number(name); });
         });
-    const kept_entry kept{bytes_.size(), stored_size(parts), entry.length};
+    const std::size_t size = stored_size(parts);
     if (kept_.size() == kept_.capacity()) kept_.reserve(kept_.empty() ? 1024 : kept_.size() * 2);
-    bytes_.resize(kept.offset + kept.size);
-    if (kept.size > 0) write_parts(parts, bytes_.data() + kept.offset);
-    kept_.push_back(kept);
+    char* const bytes = size > 0 ? storage(size) : nullptr;
+    if (bytes) write_parts(parts, bytes);
+    kept_.push_back({bytes, size, entry.length});
 }
 
 void compact_playlist::part::clear() {
-    bytes_.clear();
+    // Bytes the playlist did not take over are not needed either.
+    blocks_.clear();
+    block_free_ = nullptr;
+    block_left_ = 0;
     kept_.clear();
 }
 

@@ -47,29 +47,38 @@ public:
 
     // Entries made on a thread of their own, to be appended later, in order, on the playlist's
     // (append_from). A part numbers its folders and field names in the playlist's tables, which
-    // the playlist guards for it, and remembers the numbers, so that it seldom has to ask.
+    // the playlist guards for it, and remembers the numbers, so that it seldom has to ask. It
+    // writes each entry's bytes where they stay: appending takes them over, not a copy.
     class part {
     public:
         explicit part(compact_playlist& owner) : owner_(&owner) {}
+        part(const part&) = delete;
+        part& operator=(const part&) = delete;
+        part(part&&) = default;
+        part& operator=(part&&) = default;
         // Makes entry size() from `entry`. Throws std::bad_alloc when memory runs out.
         void append(const playlist_entry& entry);
         std::size_t size() const { return kept_.size(); }
-        // Forgets the entries, keeping their room and the numbers for the next ones.
+        // Forgets the entries, keeping the numbers for the next ones.
         void clear();
 
     private:
         friend class compact_playlist;
         struct kept_entry {
-            std::size_t offset;  // of its bytes in bytes_
-            std::size_t size;    // 0: no location, fields or resolved path
+            const char* bytes;  // in blocks_, or in the playlist's blocks once it took them
+            std::size_t size;   // 0: no location, fields or resolved path
             double length;
         };
+        // Room for `size` bytes in blocks_.
+        char* storage(std::size_t size);
         // The code of the folder `folder` in the playlist's table (see folder_code()).
         uint64_t folder_code(std::string_view folder);
         uint8_t field_number(std::string_view name);
 
         compact_playlist* owner_;
-        std::string bytes_;  // the entries' bytes, one after the other
+        std::vector<std::unique_ptr<char[]>> blocks_;  // the entries' bytes not taken over yet
+        char* block_free_ = nullptr;                     // the unused end of the last block
+        std::size_t block_left_ = 0;
         std::vector<kept_entry> kept_;
         std::string fields_;  // the last entry's fields, encoded
         // The codes and numbers given so far. Folders: a deque, as the map views its texts.
@@ -78,8 +87,9 @@ public:
         std::vector<std::pair<std::string, uint8_t>> field_numbers_;
     };
     // Appends entry `index` of `from` (below from.size()), as append() would have appended the
-    // entry it was made from. `from` must be made for this playlist and no longer be appended to.
-    void append_from(const part& from, std::size_t index);
+    // entry it was made from. `from` must be made for this playlist and no longer be appended to
+    // until it is cleared: the playlist takes over the bytes of all its entries the first time.
+    void append_from(part& from, std::size_t index);
 
     // Entry `index` (below size()); a location or resolved path kept in parts is joined in
     // `scratch`, which the view may then point into.
