@@ -16,11 +16,14 @@
 #include <filesystem>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #endif
 
 namespace vantory::player {
@@ -33,6 +36,68 @@ std::string open_problem(int error) {
 
 #if !defined(_WIN32)
 constexpr std::uintptr_t release_step = std::uintptr_t(4) << 20;
+
+// A mapped file that another program cuts short raises SIGBUS where its missing pages are
+// read. The mappings being read are listed here, each with the message that ends the process
+// then; a bus error anywhere else keeps its default action.
+struct guarded_mapping {
+    std::atomic<std::uintptr_t> start{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<std::size_t> message_length{0};
+    char message[512] = {};
+};
+// Playlists nest at most 16 deep; past this many at once, files are read rather than mapped.
+constexpr std::size_t guarded_count = 32;
+guarded_mapping guarded[guarded_count];
+std::mutex guarded_lock;  // between threads that map; the handler only reads
+
+extern "C" void on_bus_error(int, siginfo_t* info, void*) {
+    const auto address = std::uintptr_t(info->si_addr);
+    for (guarded_mapping& mapping : guarded) {
+        const std::uintptr_t start = mapping.start.load();
+        if (start != 0 && address >= start && address < mapping.end.load()) {
+            const ssize_t written = ::write(STDERR_FILENO, mapping.message, mapping.message_length.load());
+            (void)written;
+            ::_exit(1);
+        }
+    }
+    // Not a playlist being read: the fault happens again with the default action.
+    ::signal(SIGBUS, SIG_DFL);
+}
+
+// Lists the mapping at `start` for the handler, with the message naming `path`; answers its
+// place, or guarded_count when every place is taken (the file is then read instead).
+std::size_t guard_mapping(const void* start, std::size_t size, const std::string& path) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_sigaction = on_bus_error;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, nullptr);
+    });
+    const std::lock_guard<std::mutex> lock(guarded_lock);
+    for (std::size_t place = 0; place < guarded_count; ++place) {
+        guarded_mapping& mapping = guarded[place];
+        if (mapping.start.load() != 0) continue;
+        const std::string text = "vantory: " + path + ": read error: the file was cut short by another program while "
+                                 "it was read; nothing was written\n";
+        const std::size_t length = std::min(text.size(), sizeof mapping.message);
+        std::memcpy(mapping.message, text.data(), length);
+        mapping.message_length.store(length);
+        mapping.end.store(std::uintptr_t(start) + size);
+        mapping.start.store(std::uintptr_t(start));
+        return place;
+    }
+    return guarded_count;
+}
+
+void unguard_mapping(const void* start) {
+    const std::lock_guard<std::mutex> lock(guarded_lock);
+    for (guarded_mapping& mapping : guarded) {
+        if (mapping.start.load() == std::uintptr_t(start)) mapping.start.store(0);
+    }
+}
 #endif
 
 const char* const too_large = "not read: larger than 1 GiB, the most a playlist may hold";
@@ -61,7 +126,14 @@ long long read_some(int descriptor, char* into, std::size_t size) {
 
 }  // namespace
 
-file_bytes::~file_bytes() = default;
+file_bytes::~file_bytes() {
+#if !defined(_WIN32)
+    if (mapping_ != nullptr) {
+        unguard_mapping(mapping_);
+        ::munmap(mapping_, size_);
+    }
+#endif
+}
 
 bool file_bytes::grow(std::size_t size) {
     if (size <= capacity_) return true;
@@ -116,10 +188,10 @@ void file_bytes::release_before(const char* position) {
 #if defined(_WIN32)
     (void)position;
 #else
-    const char* base = storage_.get();
+    const char* base = mapping_ != nullptr ? static_cast<const char*>(mapping_) : storage_.get();
     if (base == nullptr || position < base + released_ || position > base + size_) return;
     // Only whole pages inside the storage: the allocator's bookkeeping lies outside it, and the
-    // storage is not read again before it is freed.
+    // storage is not read again before it is freed. Pages of a mapping are only dropped.
     const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t start = (std::uintptr_t(base + released_) + page - 1) & ~(page - 1);
     const std::uintptr_t end = std::uintptr_t(position) & ~(page - 1);
@@ -173,8 +245,15 @@ bool file_bytes::load(const std::string& path, std::string& problem) {
         problem = too_large;
         return false;
     }
-    // Read rather than mapped: a file cut short by another program while it is mapped would
-    // end the process, where a read only comes back short.
+    // Mapped: the bytes stay in the system's cache, with no copy and no fresh memory to fill.
+    if (size > 0 && map(descriptor, size, path, problem)) {
+        ::close(descriptor);
+        return true;
+    }
+    if (!problem.empty()) {
+        ::close(descriptor);
+        return false;
+    }
     if (size > 0 && !grow(size + 1)) {
         ::close(descriptor);
         problem = "not read: out of memory";
@@ -186,6 +265,28 @@ bool file_bytes::load(const std::string& path, std::string& problem) {
 }
 
 bool file_bytes::load_standard_input(std::string& problem) { return read_to_end(STDIN_FILENO, problem); }
+
+bool file_bytes::map(int descriptor, std::size_t size, const std::string& path, std::string& problem) {
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    if (mapped == MAP_FAILED) return false;
+    ::madvise(mapped, size, MADV_SEQUENTIAL);
+    if (guard_mapping(mapped, size, path) == guarded_count) {
+        ::munmap(mapped, size);
+        return false;
+    }
+    const std::string_view start(static_cast<const char*>(mapped), std::min(size, probe_bytes));
+    if (const std::size_t nul = binary_nul_count(start)) {
+        unguard_mapping(mapped);
+        ::munmap(mapped, size);
+        problem = "not read: binary data, not a playlist's text (" + std::to_string(nul) + " of its first " +
+                  std::to_string(start.size()) + " bytes are NUL)";
+        return false;
+    }
+    mapping_ = mapped;
+    size_ = size;
+    bytes_ = std::string_view(static_cast<const char*>(mapped), size);
+    return true;
+}
 
 #endif
 

@@ -157,11 +157,11 @@ std::size_t count_line_breaks(std::string_view text) {
 }
 
 // Splits `text` into parts of about `part_size` bytes, each ending just after the LF of a
-// location line, so that no directive is cut off from the location it belongs to.
+// location line, so that no directive is cut off from the location it belongs to, and no line
+// break or character is cut in two. Their lines_before are left for scan_parts to find.
 std::vector<text_part> split_into_parts(std::string_view text) {
     std::vector<text_part> parts;
     std::size_t start = 0;
-    std::size_t lines_before = 0;
     for (std::size_t from = part_size; from < text.size();) {
         const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
         if (!found) break;
@@ -173,14 +173,44 @@ std::vector<text_part> split_into_parts(std::string_view text) {
         while (line_start > start && text[line_start - 1] != '\n' && text[line_start - 1] != '\r') --line_start;
         const std::string_view line = trim_space(text.substr(line_start, line_end - line_start));
         if (line.empty() || line.front() == '#' || from == text.size()) continue;
-        const text_part part{text.substr(start, from - start), lines_before};
-        parts.push_back(part);
-        lines_before += count_line_breaks(part.text);
+        parts.push_back({text.substr(start, from - start), 0});
         start = from;
         from = start + part_size;
     }
-    parts.push_back({text.substr(start), lines_before});
+    parts.push_back({text.substr(start), 0});
     return parts;
+}
+
+// What the passes over the whole text find, summed over its parts.
+struct parts_scan {
+    bool clean = true;            // every part is UTF-8 with no NUL: the text needs no decoding
+    std::size_t location_lines = 0;  // likely_location_lines of the whole text
+};
+
+// Passes over the parts on `jobs` threads: sets each part's lines_before, and answers what
+// the passes over the whole text would have found. Parts begin at line starts and end after a
+// LF, so the sums are those of the whole text.
+parts_scan scan_parts(std::vector<text_part>& parts, std::size_t jobs) {
+    struct part_counts {
+        bool clean = true;
+        std::size_t line_breaks = 0;
+        std::size_t location_lines = 0;
+    };
+    std::vector<part_counts> counts(parts.size());
+    const auto work = [&](std::size_t index) {
+        const std::string_view text = parts[index].text;
+        counts[index] = {decodes_to_itself(text), count_line_breaks(text), likely_location_lines(text)};
+    };
+    run_in_order(parts.size(), std::min(jobs, parts.size()), parts.size(), work, [](std::size_t) {});
+    parts_scan scan;
+    std::size_t lines_before = 0;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        parts[index].lines_before = lines_before;
+        lines_before += counts[index].line_breaks;
+        scan.clean = scan.clean && counts[index].clean;
+        scan.location_lines += counts[index].location_lines;
+    }
+    return scan;
 }
 
 // What one part gave: its entries, held by the sink's part, and its messages, with the number
@@ -268,19 +298,38 @@ std::string_view playlist_title_of(std::string_view text) {
 }
 
 bool read_m3u(const reader_input& input, entry_sink& entries, diagnostics& report) {
+    const location_base base = playlist_folder_base(input);
+    const bool large = input.jobs > 1 && input.bytes.size() > 2 * part_size;
+    const bool utf16 = input.bytes.substr(0, 2) == "\xFF\xFE" || input.bytes.substr(0, 2) == "\xFE\xFF";
+    if (large && !utf16) {
+        // A large clean file is checked, counted and read a part at a time on the threads: the
+        // calling thread never passes over all of it.
+        std::string_view bytes = input.bytes;
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+        std::vector<text_part> parts = split_into_parts(bytes);
+        if (parts.size() > 1) {
+            const parts_scan scan = scan_parts(parts, input.jobs);
+            if (scan.clean) {
+                entries.expect(scan.location_lines);
+                const std::string playlist_title(playlist_title_of(bytes));
+                read_parts(parts, bytes, input, base, playlist_title, entries, report);
+                return true;
+            }
+        }
+    }
     const bool utf8_only = input.path.size() >= 5 && equal_no_case(input.path.substr(input.path.size() - 5), ".m3u8");
     std::string decoded;
     const std::string_view text = decode_playlist_text(
         input, utf8_only ? text_encoding::utf8 : text_encoding::utf8_or_windows_1252, decoded, report);
-    const location_base base = playlist_folder_base(input);
     // Room for the entries is made once, rather than again and again as they come.
     entries.expect(likely_location_lines(text));
     // A copy: the text's bytes are given back as its lines are read.
     const std::string playlist_title(playlist_title_of(text));
 
     if (input.jobs > 1 && text.size() > 2 * part_size) {
-        const std::vector<text_part> parts = split_into_parts(text);
+        std::vector<text_part> parts = split_into_parts(text);
         if (parts.size() > 1) {
+            scan_parts(parts, input.jobs);
             read_parts(parts, text, input, base, playlist_title, entries, report);
             return true;
         }

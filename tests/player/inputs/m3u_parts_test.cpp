@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "tests/support/reader_test_support.h"
 
@@ -81,6 +82,45 @@ TEST(m3u_parts, playlists_around_the_part_size_read_as_on_one) {
                 << size << " bytes, line ends " << (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR");
             EXPECT_NE(one_thread.find("#" + std::to_string(size / 20)), std::string::npos);
         }
+    }
+}
+
+// The checks a large playlist needs before it is read (UTF-8, NUL bytes) run on the parts: a
+// bad byte in any part, even the last, must make the whole file read as on one thread, where
+// it is decoded first (a .m3u with one Windows-1252 byte is Windows-1252 throughout).
+TEST(m3u_parts, bytes_that_need_decoding_in_any_part_read_as_on_one) {
+    const struct {
+        const char* name;
+        const char* file;
+        const char* start;   // before the first line
+        std::string bad;     // put into one location
+        std::size_t percent;  // how far into the file
+    } cases[] = {
+        {"a Windows-1252 byte late", "list.m3u", "", "caf\xE9", 90},
+        {"a Windows-1252 byte early", "list.m3u", "", "caf\xE9", 10},
+        {"an invalid byte in UTF-8", "list.m3u8", "", "bad\xFF", 60},
+        {"a NUL in the last part", "list.m3u8", "", std::string("nul\0x", 5), 99},
+        {"a byte-order mark, clean", "list.m3u8", "\xEF\xBB\xBF", "caf\xC3\xA9", 50},
+    };
+    temp_folder folder;
+    load_options serial;
+    load_options parallel;
+    parallel.jobs = 8;
+    for (const auto& row : cases) {
+        std::string text = std::string(row.start) + "#EXTM3U\n";
+        std::size_t number = 0;
+        const auto add = [&](std::string_view extra) {
+            text += "#EXTINF:" + std::to_string(number) + ",Artist " + std::to_string(number) + " - T\n";
+            text += "m/" + std::to_string(number++) + std::string(extra) + ".flac\n";
+        };
+        constexpr std::size_t size = std::size_t(3) << 20;
+        while (text.size() < size / 100 * row.percent) add("");
+        add(row.bad);
+        while (text.size() < size) add("");
+        const std::string list = folder.write(row.file, text);
+        const std::string one_thread = load_and_dump(list, folder.path(), serial);
+        EXPECT_TRUE(one_thread == load_and_dump(list, folder.path(), parallel)) << row.name;
+        EXPECT_NE(one_thread.find("#" + std::to_string(number) + " m/"), std::string::npos) << row.name;
     }
 }
 
