@@ -125,20 +125,15 @@ string_buffer& output_line_list::start_line() noexcept {
     return next_;
 }
 
-output_line output_line_list::line_at(const char* text) {
+bool output_line_list::keep_line() noexcept {
     output_line line;
-    line.text = text;
-    const std::size_t length = std::strlen(text);
-    line.length = uint32_t(length) & 0x7FFFFFFFu;  // below 2^31: the mask only tells the compiler
-    const line_measure measured = measure_line(text, int32_t(length));
+    line.text = next_.get_text();
+    line.length = uint32_t(next_.length_) & 0x7FFFFFFFu;  // below 2^31: the mask only tells the compiler
+    const line_measure measured = measure_line(line.text, next_.length_);
     line.has_color_code = measured.has_color_code ? 1 : 0;
     line.width = measured.width;
-    return line;
-}
-
-bool output_line_list::keep_line() noexcept {
     try {
-        lines_.push_back(next_.get_text());
+        lines_.push_back(line);
     } catch (...) {
         count_allocation_failure();
         return false;
@@ -188,7 +183,7 @@ void output_line_list::clear() noexcept {
 }
 
 std::size_t output_line_list::held_bytes() const {
-    return lines_.capacity() * sizeof(const char*) + blocks_.capacity() * sizeof(char*) + block_bytes_;
+    return lines_.capacity() * sizeof(output_line) + blocks_.capacity() * sizeof(char*) + block_bytes_;
 }
 
 }  // namespace vantory

@@ -50,28 +50,12 @@ private:
     bool own_block_ = false;  // `text_` is a block of its own rather than the end of a shared one
 };
 
-// The run's lines, in playlist order. Texts live in shared blocks and the list keeps one
-// pointer per line: a line costs its text, its NUL and 8 bytes. Its length and measure are
-// found again when it is read, which costs less than keeping them for a million lines. A text
-// holds no NUL (a string_buffer's text ends at its first), so its NUL tells its length.
-// Empty whenever no run is in progress.
+// The run's lines, in playlist order. Texts live in shared blocks; the list keeps each line's
+// place, length and measure, found once when it is kept: a line costs its text, its NUL and
+// 16 bytes. Empty whenever no run is in progress.
 class output_line_list {
 public:
-    // Walks the lines in order; each step measures its line.
-    class const_iterator {
-    public:
-        explicit const_iterator(const char* const* at) : at_(at) {}
-        output_line operator*() const { return line_at(*at_); }
-        const_iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
-        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-    private:
-        const char* const* at_;
-    };
+    using const_iterator = const output_line*;
 
     output_line_list() = default;
     output_line_list(const output_line_list&) = delete;
@@ -80,7 +64,8 @@ public:
 
     // Empties the text of the next line and answers it, for the host to format into.
     string_buffer& start_line() noexcept;
-    // Keeps the text of `start_line` as the next line; answers false when memory cannot be had.
+    // Keeps the text of `start_line` as the next line, measured; answers false when memory
+    // cannot be had.
     bool keep_line() noexcept;
     // Appends a line holding a copy of `length` bytes of `text`, measured; answers false when
     // memory cannot be had.
@@ -92,17 +77,16 @@ public:
 
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
-    output_line operator[](std::size_t index) const { return line_at(lines_[index]); }
-    const_iterator begin() const { return const_iterator(lines_.data()); }
-    const_iterator end() const { return const_iterator(lines_.data() + lines_.size()); }
+    const output_line& operator[](std::size_t index) const { return lines_[index]; }
+    const output_line& back() const { return lines_.back(); }
+    const_iterator begin() const { return lines_.data(); }
+    const_iterator end() const { return lines_.data() + lines_.size(); }
 
     // Bytes held for the lines: records, blocks and block list (for the memory benchmark).
     std::size_t held_bytes() const;
 
 private:
     friend class line_being_formatted;
-    // The line whose text is `text`, measured.
-    static output_line line_at(const char* text);
     // Answers a new block of `size` bytes, listed for `clear` to give back; null when memory
     // cannot be had (counted).
     char* new_block(std::size_t size);
@@ -113,7 +97,7 @@ private:
     // playlist holds little.
     std::size_t next_shared_block_size();
 
-    std::vector<const char*> lines_;
+    std::vector<output_line> lines_;
     std::vector<char*> blocks_;
     std::size_t block_bytes_ = 0;  // the bytes of all blocks
     char* block_free_ = nullptr;   // the unused end of the last shared block

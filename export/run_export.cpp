@@ -43,9 +43,8 @@ int32_t collect_lines(playlist_service& playlist, int32_t count, const char* spe
         string_buffer& line = lines.start_line();
         const uint32_t before = allocation_failures();
         if (!playlist.format_entry(index, line, spec, 0) || short_of_memory_since(before)) return -1;
-        const line_measure measured = measure_line(line.get_text(), line.get_length());
-        if (measured.width > widest) widest = measured.width;
         if (!lines.keep_line()) return -1;
+        if (lines.back().width > widest) widest = lines.back().width;
     }
     return widest;
 }
@@ -62,7 +61,7 @@ bool write_export(output_format& format, output_buffer& out, const output_line_l
         return false;
     }
     // Each line is rewritten where it is to be written: the format sees it alone in the buffer.
-    for (const output_line line : lines) {
+    for (const output_line& line : lines) {
         before = allocation_failures();
         if (!out.start_piece(line.text, int32_t(line.length))) return false;
         format.format_line(out, line.width, widest);
