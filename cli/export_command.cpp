@@ -207,13 +207,23 @@ int export_in_stages(const command_line& command, export_stage& stage) {
     options.standard_input_reader = standard_input_reader;
     options.cue_sheets = !command.no_cue;
     options.verbose = command.verbose;
-    progress_line progress(stderr, !command.quiet && is_terminal(stderr));
+    const bool shows_progress = !command.quiet && is_terminal(stderr);
+    progress_line progress(stderr, shows_progress);
+    // What the load finds is said as it is found, in the same order, and not held: a million
+    // warnings cost about what a quiet run does. A progress line on the terminal would be cut
+    // by them, so there they come after it, as the load ends.
+    if (!shows_progress) {
+        messages.keep_below_errors = false;
+        report.hand_on([&messages](const player::diagnostic& item) { player::add_diagnostic(item, program, messages); });
+    }
     options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
     player::compact_playlist& entries = player.host().playlist().entries;
     stage.doing = "reading the inputs";
     const bool read = player::load_inputs(command.inputs, options, entries, report);
     progress.finish();
     player::add_diagnostics(report, program, messages);
+    // Said before anything is written, as they always were.
+    std::fflush(stderr);
     if (!loaded.found.empty()) {
         say("the output \"" + *command.output + "\" is read by this export, by way of " + loaded.found +
             ": nothing was written");

@@ -133,6 +133,9 @@ int run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     vantory::cli::limit_allocator_arenas();
+    // Messages to a file or a pipe leave in large writes rather than one write a line; a
+    // terminal sees each line at once.
+    if (!vantory::cli::is_terminal(stderr)) std::setvbuf(stderr, nullptr, _IOFBF, std::size_t(1) << 16);
     try {
         return vantory::cli::run(vantory::cli::utf8_arguments(argc, argv));
     } catch (const std::bad_alloc&) {

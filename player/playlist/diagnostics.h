@@ -2,6 +2,7 @@
 // What the readers say about their inputs: warnings for entries they skipped or found odd,
 // errors for inputs they could not read at all. The readers print nothing; the caller does.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +35,21 @@ public:
     // named inside another that cannot be read costs its own entries, not the whole load.
     void add_as_warnings(const diagnostics& inner);
 
-    // Answers everything recorded, in the order it was recorded.
+    // From now on hands each item to `to` as it is recorded, rather than keeping it (errors
+    // are still counted): a caller that shows them shows each as soon as it is known, in the
+    // same order, and a load with a million warnings holds none of them.
+    void hand_on(std::function<void(const diagnostic&)> to) { hand_on_ = std::move(to); }
+
+    // Answers everything recorded and not handed on, in the order it was recorded.
     const std::vector<diagnostic>& items() const { return items_; }
     bool has_errors() const { return error_count_ > 0; }
 
 private:
+    // Keeps `item`, or hands it on.
+    void record(diagnostic item);
+
     std::vector<diagnostic> items_;
+    std::function<void(const diagnostic&)> hand_on_;
     std::size_t error_count_ = 0;
     bool keep_warnings_ = true;
 };

@@ -81,10 +81,12 @@ void message_log::add(shown_message message) {
         if (echo) {
             const std::string line = render_message_line(message.source, message.text) + "\n";
             std::fwrite(line.data(), 1, line.size(), echo);
-            std::fflush(echo);
+            if (message.severity >= message_service::severity_error) std::fflush(echo);
         }
         echoed = true;
-        messages.push_back(std::move(message));
+        if (keep_below_errors || message.severity >= message_service::severity_error) {
+            messages.push_back(std::move(message));
+        }
     } catch (...) {
         // A message that cannot be recorded is still no reason to fail the caller; it is
         // still shown, and an error still counts (error_seen).
@@ -106,10 +108,12 @@ void message_log::add(int32_t severity, const char* text, const char* source) {
 }
 
 void add_diagnostics(const diagnostics& report, const std::string& source, message_log& log) {
-    for (const diagnostic& item : report.items()) {
-        const bool error = item.severity == diagnostic::kind::error;
-        log.add({error ? message_service::severity_error : severity_warning, item.text, source});
-    }
+    for (const diagnostic& item : report.items()) add_diagnostic(item, source, log);
+}
+
+void add_diagnostic(const diagnostic& item, const std::string& source, message_log& log) {
+    const bool error = item.severity == diagnostic::kind::error;
+    log.add({error ? message_service::severity_error : severity_warning, item.text, source});
 }
 
 void message_host_service::show(int32_t severity, const char* text, const char* source) {

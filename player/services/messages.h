@@ -27,6 +27,10 @@ struct message_log {
     bool quiet = false;         // errors only: other messages are neither echoed nor kept
     // An error came, even one that could not be recorded for want of memory.
     bool error_seen = false;
+    // False: messages below errors are echoed but not kept, so that a million warnings cost
+    // no memory. The echo is flushed after each error; below that the stream's own buffering
+    // decides.
+    bool keep_below_errors = true;
     bool has_error() const;
     // Records `message` and echoes it (see `echo` and `quiet`); never throws. Short of memory
     // it is still echoed, and an error still counts.
@@ -42,6 +46,8 @@ std::string render_message_line(const std::string& source, const std::string& te
 
 // Adds what the readers said to `log`, in order, as warnings and errors from `source`.
 void add_diagnostics(const diagnostics& report, const std::string& source, message_log& log);
+// Adds one thing a reader said to `log`, as add_diagnostics does.
+void add_diagnostic(const diagnostic& item, const std::string& source, message_log& log);
 
 class message_host_service final : public player_object<message_service> {
 public:
