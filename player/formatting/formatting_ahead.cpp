@@ -31,16 +31,15 @@ formatting_ahead::formatting_ahead(const compact_playlist& entries, const title_
 void formatting_ahead::format_block(std::size_t number, block& into) const {
     const std::size_t first = number * block_entries;
     const std::size_t end = std::min(entries_.size(), first + block_entries);
-    into.text.clear();
-    into.ends.clear();
+    // Each entry keeps a string of its own, so that it is handed out by a swap: the storage the
+    // caller gives back in exchange is reused here for a later block.
+    into.count = 0;
+    if (into.texts.size() < end - first) into.texts.resize(end - first);
     std::string resolved_path;
-    std::string text;
     const auto total = static_cast<int32_t>(entries_.size());
     for (std::size_t index = first; index < end; ++index) {
         const title_format_context context{entries_.view(index, resolved_path), static_cast<int32_t>(index + 1), total};
-        script_.evaluate(context, text);
-        into.text += text;
-        into.ends.push_back(into.text.size());
+        script_.evaluate(context, into.texts[into.count++]);
     }
 }
 
@@ -59,16 +58,10 @@ bool formatting_ahead::take(const compact_playlist& entries, const title_format_
         next_entry_ = SIZE_MAX;
         return false;
     }
-    const std::size_t start = within == 0 ? 0 : slot.ends[within - 1];
-    try {
-        out.assign(slot.text, start, slot.ends[within] - start);
-    } catch (...) {
-        next_entry_ = SIZE_MAX;
-        return false;
-    }
+    out.swap(slot.texts[within]);
     ++next_entry_;
     // The block is out: its slot may take the block that many places after it.
-    if (within + 1 == slot.ends.size()) pool_->release(number);
+    if (within + 1 == slot.count) pool_->release(number);
     return true;
 }
 

@@ -26,14 +26,15 @@ public:
 
     // Answers true with the text of entry `index` in `out` when it is the entry due next for
     // `script` over `entries`; false for any other call (then nothing more is handed out), or
-    // when memory ran out on a thread.
+    // when memory ran out on a thread. The text is swapped in, not copied: `out`'s old storage
+    // goes to the thread that formats a later entry.
     bool take(const compact_playlist& entries, const title_format_script& script, std::size_t index,
               std::string& out);
 
 private:
     struct block {
-        std::string text;               // the block's entries, one after the other
-        std::vector<std::size_t> ends;  // where each entry's text ends in `text`
+        std::vector<std::string> texts;  // the block's entries, each formatted into its own
+        std::size_t count = 0;           // the entries of the block in `texts`
         bool failed = false;
     };
 
