@@ -12,10 +12,18 @@ bool message_log::has_error() const {
 
 std::string render_message_line(const std::string& source, const std::string& text) {
     std::string line;
+    line.reserve(source.size() + text.size() + 2);
     const auto add_escaped = [&line](const std::string& part) {
         static const char hex[] = "0123456789abcdef";
-        for (const char c : part) {
-            const auto byte = static_cast<unsigned char>(c);
+        const auto plain = [](unsigned char byte) { return byte >= 0x20 && byte != 0x7F; };
+        for (std::size_t at = 0; at < part.size();) {
+            // Runs of bytes that stand as they are go in one append.
+            std::size_t end = at;
+            while (end < part.size() && plain(static_cast<unsigned char>(part[end]))) ++end;
+            line.append(part, at, end - at);
+            if (end == part.size()) break;
+            at = end + 1;
+            const auto byte = static_cast<unsigned char>(part[end]);
             if (byte == '\n') {
                 line += "\\n";
             } else if (byte == '\t') {
@@ -24,8 +32,6 @@ std::string render_message_line(const std::string& source, const std::string& te
                 line += "\\x";
                 line += hex[byte >> 4];
                 line += hex[byte & 15];
-            } else {
-                line += c;
             }
         }
     };
