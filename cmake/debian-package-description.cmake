@@ -2,6 +2,8 @@
 # `vantory --help` names and the formats that `vantory formats` lists, from the built command
 # and components (CPACK_VANTORY_COMMAND), so that a new reader or format is named by itself.
 
+include(${CMAKE_CURRENT_LIST_DIR}/format-names.cmake)
+
 unset(ENV{VANTORY_COMPONENT})
 unset(ENV{VANTORY_COMPONENTS_ONLY})
 
@@ -16,16 +18,7 @@ execute_process(COMMAND ${CPACK_VANTORY_COMMAND} formats OUTPUT_VARIABLE listing
 if(failed OR listing STREQUAL "")
   message(FATAL_ERROR "${CPACK_VANTORY_COMMAND} formats failed")
 endif()
-string(REPLACE ";" "," listing "${listing}")
-string(REPLACE "\n" ";" lines "${listing}")
-set(names)
-foreach(line IN LISTS lines)
-  if(NOT line STREQUAL "")
-    string(REPLACE "\t" ";" fields "${line}")
-    list(GET fields 1 name)
-    list(APPEND names "${name}")
-  endif()
-endforeach()
+vantory_format_names("${listing}" names)
 list(POP_BACK names last)
 list(JOIN names ", " formats)
 set(formats "${formats} and ${last}")

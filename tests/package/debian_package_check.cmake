@@ -6,6 +6,7 @@
 # CHANGELOG (cmake/debian/changelog), EXAMPLES, GOLDEN, READELF and RUN_PATHS_CHECK
 # (tests/hardening/run_paths_check.cmake).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/format-names.cmake)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -73,15 +74,7 @@ endif()
 
 # The descriptions name every input kind and every format the built components register.
 run(${BUILD}/bin/vantory formats)
-string(REPLACE "\n" ";" lines "${out}")
-set(format_names)
-foreach(line IN LISTS lines)
-  if(NOT line STREQUAL "")
-    string(REPLACE "\t" ";" fields "${line}")
-    list(GET fields 1 name)
-    list(APPEND format_names "${name}")
-  endif()
-endforeach()
+vantory_format_names("${out}" format_names)
 foreach(package ${runtime_package} ${sdk_package})
   run(dpkg-deb -f ${package} Description)
   string(REGEX REPLACE "[ \n]+" " " description "${out}")
