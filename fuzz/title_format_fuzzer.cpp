@@ -1,4 +1,5 @@
-// The title-formatting language: any script compiled, and evaluated for an entry of any fields.
+// The title-formatting language: any script compiled, and evaluated for an entry of any fields;
+// a script that takes the direct path gives the interpreter's text and truth.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -48,6 +49,12 @@ void check(const std::string& script, const player::title_format_context& contex
     const player::title_format_script copy = compiled;
     VANTORY_FUZZ_REQUIRE(copy.evaluate(context, reused) == truth);
     VANTORY_FUZZ_REQUIRE(reused == text);
+
+    if (compiled.has_direct_path()) {
+        std::string interpreted = "text left from an earlier line";
+        VANTORY_FUZZ_REQUIRE(compiled.evaluate_by_interpreter(context, interpreted) == truth);
+        VANTORY_FUZZ_REQUIRE(interpreted == text);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "player/text/ascii.h"
+#include "player/title_format/direct_path.h"
 #include "player/title_format/functions.h"
 #include "player/title_format/program.h"
 #include "player/title_format/special_fields.h"
@@ -268,7 +269,8 @@ title_format_script compile_title_format(std::string_view script) {
     } else {
         parts.compile();
     }
-    return title_format_script(std::move(program));
+    std::shared_ptr<const direct_path> direct = direct_path::make(*program);
+    return title_format_script(std::move(program), std::move(direct));
 }
 
 }  // namespace vantory::player

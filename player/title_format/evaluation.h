@@ -41,6 +41,9 @@ public:
     std::size_t limit() const { return limit_; }
     void set_limit(std::size_t limit) { limit_ = limit; }
 
+    // All bytes appended so far, cut text included, against max_written_bytes.
+    std::size_t written() const { return written_; }
+
     // The end of the text so far; a mark for the calls below.
     std::size_t mark() const { return out_.size(); }
     std::string_view text(std::size_t from, std::size_t to) const { return {out_.data() + from, to - from}; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "player/title_format/direct_path.h"
 #include "player/title_format/evaluation.h"
 #include "player/title_format/program.h"
 
@@ -10,8 +11,9 @@ namespace vantory::player {
 
 title_format_script::title_format_script() = default;
 
-title_format_script::title_format_script(std::shared_ptr<const title_format_program> program)
-    : program_(std::move(program)) {}
+title_format_script::title_format_script(std::shared_ptr<const title_format_program> program,
+                                         std::shared_ptr<const direct_path> direct)
+    : program_(std::move(program)), direct_(std::move(direct)) {}
 
 const compile_result& title_format_script::result() const {
     static const compile_result empty_script_result;
@@ -19,6 +21,12 @@ const compile_result& title_format_script::result() const {
 }
 
 bool title_format_script::evaluate(const title_format_context& context, std::string& out) const {
+    bool truth = false;
+    if (direct_ && direct_->evaluate(context, out, truth)) return truth;
+    return evaluate_by_interpreter(context, out);
+}
+
+bool title_format_script::evaluate_by_interpreter(const title_format_context& context, std::string& out) const {
     out.clear();
     if (!program_) return false;
     evaluation run(*program_, context, out);

@@ -105,6 +105,7 @@ struct title_format_context {
 };
 
 struct title_format_program;
+class direct_path;
 
 // A compiled script. Copies share the compiled program; it never changes after compiling.
 class title_format_script {
@@ -118,7 +119,13 @@ public:
     // Replaces the contents of `out` with the script's text for `context` and answers its truth.
     // Reuses the capacity of `out` for intermediate results: keep `out` between calls and a
     // typical script allocates nothing. Never throws except std::bad_alloc.
+    // Scripts of fields, literal text, sections and $if/$if2/$if3 of fields (the display
+    // formats) take a direct path that copies the field bytes; all else runs the interpreter.
     bool evaluate(const title_format_context& context, std::string& out) const;
+    // The same as evaluate, always by the interpreter: what the direct path is checked against.
+    bool evaluate_by_interpreter(const title_format_context& context, std::string& out) const;
+    // Whether evaluate takes the direct path.
+    bool has_direct_path() const { return direct_ != nullptr; }
 
     // The names of the %fields% the script reads (lower case, the special fields and those
     // with a fallback left out), each once, in the order they first appear.
@@ -126,8 +133,9 @@ public:
 
 private:
     friend title_format_script compile_title_format(std::string_view script);
-    explicit title_format_script(std::shared_ptr<const title_format_program> program);
+    title_format_script(std::shared_ptr<const title_format_program> program, std::shared_ptr<const direct_path> direct);
     std::shared_ptr<const title_format_program> program_;
+    std::shared_ptr<const direct_path> direct_;  // null when the script needs the interpreter
 };
 
 // Compiles `script` (UTF-8; invalid bytes are copied as they are). Always answers a runnable

@@ -1,0 +1,63 @@
+#pragma once
+// The direct path of a compiled script: the display formats are fields, literal text, optional
+// sections and a choice between fields, and such a script is run as a flat list of copies
+// instead of a walk over its tree. Parts that do not read the entry ($tab(), $char(31),
+// literal text, ...) are run once when compiling and kept as their text. Anything else (a
+// function of a field's text, $meta) leaves the whole script to the interpreter.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/title_format/program.h"
+
+namespace vantory::player {
+
+class direct_path {
+public:
+    // Answers the direct path of `program`, or null when the script needs the interpreter.
+    static std::unique_ptr<const direct_path> make(const title_format_program& program);
+
+    // Replaces `out` with the script's text for `context` and sets `truth`, exactly as the
+    // interpreter does, and answers true. Answers false, `out` and `truth` unspecified, for an
+    // entry whose text would reach the interpreter's limits: run the interpreter for it then.
+    bool evaluate(const title_format_context& context, std::string& out, bool& truth) const;
+
+private:
+    // Where a value comes from.
+    enum class source_kind : uint8_t {
+        constant,       // pool[offset, +length), with `truth`; the interpreter writes `cost` bytes for it
+        field,          // the field named pool[offset, +length)
+        special_field,  // `code` is a special_field
+    };
+    struct source {
+        source_kind kind;
+        bool truth;
+        uint16_t code;
+        uint32_t offset;
+        uint32_t length;
+        uint32_t cost;
+    };
+    enum class step_kind : uint8_t {
+        value,          // sources[first]
+        section_start,  // an optional section: kept only when something in it is true
+        section_end,
+        first_true,     // $if2, $if3: the first of sources[first, +count) that is true, else the last
+        choose,         // $if: sources[first] decides between sources[first + 1] and sources[first + 2]
+                        // (count 3), or sources[first + 1] and nothing (count 2)
+    };
+    struct step {
+        step_kind kind;
+        uint32_t first;
+        uint32_t count;
+    };
+
+    class builder;
+
+    std::vector<step> steps_;
+    std::vector<source> sources_;
+    std::string pool_;  // constant texts and field names
+};
+
+}  // namespace vantory::player
