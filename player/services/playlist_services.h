@@ -26,36 +26,6 @@ struct playlist_observations {
     bool log_calls = false;
 };
 
-class playlist_host_service;
-class track_handle_block;
-
-// A handle of one entry. The handles one get_items hands out live in one block, which goes
-// when the last of them is released: a million handles cost one allocation, not a million.
-class track_handle_object final : public player_object<track_handle> {
-public:
-    track_handle_object(reference_ledger& ledger, const playlist_host_service& owner, size_t index,
-                        track_handle_block& block)
-        : player_object(ledger), owner_(owner), index_(index), block_(block) {}
-
-    void lock_info() override { ++locks_; }
-    const track_info* get_info(int32_t reserved) override;
-    void unlock_info() override { --locks_; }
-
-private:
-    void last_reference_gone() override;
-
-    class info final : public track_info {
-    public:
-        double length = 0;
-        double get_length() const override { return length; }
-    };
-    const playlist_host_service& owner_;
-    size_t index_;
-    track_handle_block& block_;
-    int32_t locks_ = 0;
-    info info_;
-};
-
 class playlist_host_service final : public player_object<playlist_service> {
 public:
     explicit playlist_host_service(reference_ledger& ledger) : player_object(ledger) {}
@@ -73,6 +43,9 @@ public:
 
     int32_t get_count() override;
     bool format_entry(int32_t index, string_buffer& out, const char* spec, int32_t flags) override;
+    // The handles of one call live in one block, which goes when the last of them is
+    // released: a million handles cost one allocation, and each costs a table pointer and a
+    // reference count, not an object of its own.
     void get_items(handle_list& list, const selection_mask& mask) override;
 
 private:
