@@ -131,6 +131,7 @@ int export_in_stages(const command_line& command, export_stage& stage) {
 
     stage.doing = "loading the components";
     session player;
+    player.finish_ends_process();
     player::message_log& messages = player.host().messages();
     messages.quiet = command.quiet;
     const auto warn = [&messages](const std::string& text) { messages.add({player::severity_warning, text, program}); };

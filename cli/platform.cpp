@@ -1,5 +1,7 @@
 #include "cli/platform.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #if defined(__GLIBC__)
@@ -32,6 +34,24 @@ void limit_allocator_arenas() {
 void release_free_memory() {
 #if defined(__GLIBC__)
     (void)malloc_trim(0);
+#endif
+}
+
+// The leak checkers report at exit: ending before it would leave their runs without a check.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VANTORY_CHECKS_LEAKS_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(leak_sanitizer)
+#define VANTORY_CHECKS_LEAKS_AT_EXIT 1
+#endif
+#endif
+
+void end_without_teardown(int status) {
+#if !defined(VANTORY_CHECKS_LEAKS_AT_EXIT)
+    std::fflush(nullptr);
+    std::_Exit(status);
+#else
+    (void)status;
 #endif
 }
 

@@ -33,6 +33,12 @@ void limit_allocator_arenas();
 // of a load used and no longer need is then not carried through the export.
 void release_free_memory();
 
+// Ends the process with `status` once the standard streams are flushed, leaving what it built
+// to the system, which takes back its memory at once: a run of ten million entries would
+// otherwise give back its blocks one by one. Returns, doing nothing, in builds that check at
+// exit what was left unfreed (the sanitizers'), so that the caller ends as usual.
+void end_without_teardown(int status);
+
 // Makes standard output carry bytes unchanged (no line-end translation).
 void use_binary_standard_output();
 

@@ -22,6 +22,8 @@ namespace vantory::cli {
 
 namespace {
 
+bool may_end_at_finish = false;
+
 // The configuration records of the converters, as components read them: the location style,
 // and the display format whose columns CSV, JSON and TSV write, each when the command gave it.
 std::vector<uint8_t> converter_records(const command_line& command, bool with_display_format) {
@@ -181,6 +183,8 @@ session::session() {
     loader_.emplace(host_.services());
 }
 
+void allow_ending_at_finish() { may_end_at_finish = true; }
+
 session::~session() {
     loader_.reset();
     utf8api_set_dialog_handler(nullptr, nullptr);
@@ -221,8 +225,9 @@ int session::finish(int status) {
     const int64_t outstanding = host_.ledger().outstanding();
     if (outstanding != 0 && std::getenv("VANTORY_CHECK_REFERENCES")) {
         say(std::to_string(outstanding) + " references handed out were not given back");
-        return status == done ? failed : status;
+        if (status == done) status = failed;
     }
+    if (ends_process_ && may_end_at_finish) end_without_teardown(status);
     return status;
 }
 

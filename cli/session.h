@@ -17,6 +17,11 @@ enum exit_status { done = 0, failed = 1, usage_error = 2, cancelled = 3 };
 
 inline constexpr const char* program = "vantory";
 
+// Lets a session whose finish ends the command end the process there (see
+// `session::finish_ends_process`); the command's main allows it, so that what a run built is
+// not taken apart on the way out.
+void allow_ending_at_finish();
+
 // Prints "vantory: text" on standard error, control characters escaped.
 void say(const std::string& text);
 
@@ -62,8 +67,11 @@ public:
     std::size_t files_written() const { return files_written_; }
 
     // Unloads the components and, when VANTORY_CHECK_REFERENCES is set, fails a run that
-    // left a reference of the player's behind.
+    // left a reference of the player's behind. After `finish_ends_process`, and when main
+    // allowed it, the process then ends with the answer (see end_without_teardown).
     int finish(int status);
+    // Marks this session's finish as the end of the command.
+    void finish_ends_process() { ends_process_ = true; }
 
 private:
     struct loaded_component {
@@ -76,6 +84,7 @@ private:
     std::optional<player::component_loader> loader_;
     std::vector<loaded_component> components_;
     std::size_t files_written_ = 0;
+    bool ends_process_ = false;
 };
 
 }  // namespace vantory::cli

@@ -133,6 +133,7 @@ int run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     vantory::cli::limit_allocator_arenas();
+    vantory::cli::allow_ending_at_finish();
     // Messages to a file or a pipe leave in large writes rather than one write a line; a
     // terminal sees each line at once.
     if (!vantory::cli::is_terminal(stderr)) std::setvbuf(stderr, nullptr, _IOFBF, std::size_t(1) << 16);
