@@ -128,20 +128,32 @@ string_buffer& output_line_list::start_line() noexcept {
 bool output_line_list::keep_line() noexcept {
     output_line line;
     line.text = next_.get_text();
-    line.length = uint32_t(next_.length_) & 0x7FFFFFFFu;  // below 2^31: the mask only tells the compiler
+    line.length = next_.length_;
     const line_measure measured = measure_line(line.text, next_.length_);
-    line.has_color_code = measured.has_color_code ? 1 : 0;
+    line.has_color_code = measured.has_color_code;
     line.width = measured.width;
+    const bool short_form = uint32_t(line.length) < 0xFFFFu && line.width >= 0 && line.width < 0x8000;
+    // An empty line's text is wherever the walk is.
+    const bool starts_apart = short_form && line.length > 0 && line.text != text_end_;
     try {
-        lines_.push_back(line);
+        // Room for the records first, so that memory running out keeps the list as it was.
+        if (lines_.size() == lines_.capacity()) lines_.reserve(lines_.size() < 16 ? 16 : lines_.size() * 2);
+        if (!short_form) long_lines_.push_back({lines_.size(), line});
+        if (starts_apart) text_starts_.push_back({lines_.size(), line.text});
     } catch (...) {
         count_allocation_failure();
         return false;
     }
+    lines_.push_back(short_form ? uint32_t(line.length) | uint32_t(line.width) << 16 |
+                                      (line.has_color_code ? 0x80000000u : 0u)
+                                : long_line_mark);  // cannot fail: room was made
+    if (short_form && line.length > 0) text_end_ = line.text + line.length;
+    last_ = line;
+    // The next line begins where this one's NUL is, in a shared block: its text is kept whole
+    // without it.
     if (next_.text_ && !next_.own_block_) {
-        const std::size_t used = std::size_t(next_.length_) + 1;
-        block_free_ = next_.text_ + used;
-        block_left_ = next_.room_ - used;
+        block_free_ = next_.text_ + next_.length_;
+        block_left_ = next_.room_ - std::size_t(next_.length_);
     }
     next_.text_ = nullptr;  // the next line starts afresh
     next_.length_ = 0;
@@ -169,6 +181,12 @@ bool output_line_list::reserve(std::size_t count) noexcept {
 void output_line_list::clear() noexcept {
     lines_.clear();
     lines_.shrink_to_fit();
+    long_lines_.clear();
+    long_lines_.shrink_to_fit();
+    text_starts_.clear();
+    text_starts_.shrink_to_fit();
+    text_end_ = nullptr;
+    last_ = output_line();
     for (char* block : blocks_) free_text_storage(block);
     blocks_.clear();
     blocks_.shrink_to_fit();
@@ -183,7 +201,27 @@ void output_line_list::clear() noexcept {
 }
 
 std::size_t output_line_list::held_bytes() const {
-    return lines_.capacity() * sizeof(output_line) + blocks_.capacity() * sizeof(char*) + block_bytes_;
+    return lines_.capacity() * sizeof(uint32_t) + long_lines_.capacity() * sizeof(long_line) +
+           text_starts_.capacity() * sizeof(text_start) + blocks_.capacity() * sizeof(char*) + block_bytes_;
+}
+
+// ---- output_line_list::const_iterator ----
+
+void output_line_list::const_iterator::load() {
+    if (index_ >= list_->lines_.size()) return;
+    const uint32_t record = list_->lines_[index_];
+    if (record == long_line_mark) {
+        line_ = list_->long_lines_[next_long_++].line;
+        return;
+    }
+    if (next_start_ < list_->text_starts_.size() && list_->text_starts_[next_start_].index == index_) {
+        next_text_ = list_->text_starts_[next_start_++].text;
+    }
+    line_.text = next_text_ ? next_text_ : "";
+    line_.length = int32_t(record & 0xFFFFu);
+    line_.width = int32_t(record >> 16 & 0x7FFFu);
+    line_.has_color_code = (record & 0x80000000u) != 0;
+    if (next_text_) next_text_ += line_.length;
 }
 
 }  // namespace vantory

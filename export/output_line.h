@@ -10,14 +10,12 @@
 
 namespace vantory {
 
-// One line: the entry as the host formatted it, and what measuring it finds.
+// One line: the entry as the host formatted it, and what measuring it found.
 struct output_line {
-    const char* text = "";  // NUL-terminated, in the list's blocks; valid until the list is cleared
-    uint32_t length : 31;
-    uint32_t has_color_code : 1;  // whether `text` holds a colour-code mark
+    const char* text = "";  // `length` bytes in the list's blocks, valid until the list is cleared
+    int32_t length = 0;
     int32_t width = 0;            // the visible width of `text`
-
-    output_line() : length(0), has_color_code(0) {}
+    bool has_color_code = false;  // whether `text` holds a colour-code mark
 };
 
 class output_line_list;
@@ -50,12 +48,14 @@ private:
     bool own_block_ = false;  // `text_` is a block of its own rather than the end of a shared one
 };
 
-// The run's lines, in playlist order. Texts live in shared blocks; the list keeps each line's
-// place, length and measure, found once when it is kept: a line costs its text, its NUL and
-// 16 bytes. Empty whenever no run is in progress.
+// The run's lines, in playlist order. Texts follow each other in shared blocks, with no NUL
+// between them once kept; the list keeps 4 bytes per line, its length and measure, found once
+// when it is kept, and finds each text by walking: a line costs its text and 4 bytes. (A line
+// of 65,535 bytes or more, or of a width outside 0 to 32,767, is kept apart whole.) Empty
+// whenever no run is in progress.
 class output_line_list {
 public:
-    using const_iterator = const output_line*;
+    class const_iterator;
 
     output_line_list() = default;
     output_line_list(const output_line_list&) = delete;
@@ -77,16 +77,31 @@ public:
 
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
-    const output_line& operator[](std::size_t index) const { return lines_[index]; }
-    const output_line& back() const { return lines_.back(); }
-    const_iterator begin() const { return lines_.data(); }
-    const_iterator end() const { return lines_.data() + lines_.size(); }
+    // The line kept last; the list must not be empty.
+    const output_line& back() const { return last_; }
+    // The lines in order, found by walking the blocks.
+    const_iterator begin() const;
+    const_iterator end() const;
 
     // Bytes held for the lines: records, blocks and block list (for the memory benchmark).
     std::size_t held_bytes() const;
 
 private:
     friend class line_being_formatted;
+    // A line's 4 bytes: its length (below `long_line_mark`'s), width (15 bits) and whether it
+    // holds a colour-code mark (the top bit); `long_line_mark`: the line is in `long_lines_`.
+    static constexpr uint32_t long_line_mark = 0xFFFFFFFFu;
+    struct long_line {
+        std::size_t index;
+        output_line line;
+    };
+    // Where the text of line `index` begins, when it does not begin where the text of the
+    // line before it ended (at a new block, or a block of its own).
+    struct text_start {
+        std::size_t index;
+        const char* text;
+    };
+
     // Answers a new block of `size` bytes, listed for `clear` to give back; null when memory
     // cannot be had (counted).
     char* new_block(std::size_t size);
@@ -97,7 +112,11 @@ private:
     // playlist holds little.
     std::size_t next_shared_block_size();
 
-    std::vector<output_line> lines_;
+    std::vector<uint32_t> lines_;
+    std::vector<long_line> long_lines_;  // in playlist order
+    std::vector<text_start> text_starts_;  // in playlist order
+    const char* text_end_ = nullptr;       // where the text of the last line kept ends
+    output_line last_;
     std::vector<char*> blocks_;
     std::size_t block_bytes_ = 0;  // the bytes of all blocks
     char* block_free_ = nullptr;   // the unused end of the last shared block
@@ -105,5 +124,35 @@ private:
     std::size_t shared_block_size_ = 0;
     line_being_formatted next_{*this};
 };
+
+// Walks the lines in order, each found where the one before it ended.
+class output_line_list::const_iterator {
+public:
+    const output_line& operator*() const { return line_; }
+    const output_line* operator->() const { return &line_; }
+    const_iterator& operator++() {
+        ++index_;
+        load();
+        return *this;
+    }
+    bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+    bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
+
+private:
+    friend class output_line_list;
+    const_iterator(const output_line_list& list, std::size_t index) : list_(&list), index_(index) { load(); }
+    // Makes `line_` line `index_`, when there is one.
+    void load();
+
+    const output_line_list* list_;
+    std::size_t index_;
+    const char* next_text_ = nullptr;  // where the text of line `index_` begins, unless it is said otherwise
+    std::size_t next_start_ = 0;      // the first of `text_starts_` not reached yet
+    std::size_t next_long_ = 0;       // the first of `long_lines_` not reached yet
+    output_line line_;
+};
+
+inline output_line_list::const_iterator output_line_list::begin() const { return const_iterator(*this, 0); }
+inline output_line_list::const_iterator output_line_list::end() const { return const_iterator(*this, lines_.size()); }
 
 }  // namespace vantory

@@ -1,0 +1,85 @@
+// The line list keeps each text where it was formatted and finds it again by walking: every
+// line read back is the line kept, wherever its text went (a new block, a block of its own, a
+// line kept apart whole).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/line_text.h"
+#include "export/output_line.h"
+
+namespace vantory {
+namespace {
+
+// Formats `text` into the list as the host does, in pieces of `piece` bytes (0: one set).
+bool keep(output_line_list& lines, const std::string& text, std::size_t piece) {
+    string_buffer& line = lines.start_line();
+    if (piece == 0) {
+        line.set(text.c_str(), int32_t(text.size()));
+    } else {
+        line.set("", 0);
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            line.append(text.c_str() + at, int32_t(std::min(piece, text.size() - at)));
+        }
+    }
+    return lines.keep_line();
+}
+
+void expect_lines(const output_line_list& lines, const std::vector<std::string>& texts) {
+    ASSERT_EQ(lines.size(), texts.size());
+    std::size_t index = 0;
+    for (const output_line& line : lines) {
+        const std::string& text = texts[index];
+        const line_measure measured = measure_line(text.c_str(), int32_t(text.size()));
+        ASSERT_EQ(std::string(line.text, std::size_t(line.length)), text) << "line " << index;
+        EXPECT_EQ(line.width, measured.width) << "line " << index;
+        EXPECT_EQ(line.has_color_code, measured.has_color_code) << "line " << index;
+        ++index;
+    }
+    EXPECT_EQ(index, texts.size());
+}
+
+TEST(output_line_list, reads_back_every_line_kept) {
+    std::vector<std::string> texts;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 3000; ++i) texts.push_back("Artist " + std::to_string(i) + " - Title\t" + std::to_string(i % 60));
+        texts.push_back("");
+        texts.push_back("");
+        texts.push_back(std::string(20000, 'a'));  // a block of its own, kept in 4 bytes
+        texts.push_back("after a long one");
+        texts.push_back(std::string(40000, 'w'));  // too wide for 4 bytes: kept apart
+        texts.push_back(std::string(70000, 'l'));  // too long for 4 bytes
+        texts.push_back("\x03" "\xC3\xA9\xC3\xA9\x03" "x");  // a negative width
+        texts.push_back("colour \x03" "ff\x03" "end");
+        texts.push_back("");
+    }
+    for (const std::size_t piece : {std::size_t(0), std::size_t(7), std::size_t(5000)}) {
+        output_line_list lines;
+        for (const std::string& text : texts) ASSERT_TRUE(keep(lines, text, piece));
+        EXPECT_EQ(lines.back().length, int32_t(texts.back().size()));
+        expect_lines(lines, texts);
+        // Emptied and used again, as a second run does.
+        lines.clear();
+        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(lines.begin(), lines.end());
+        ASSERT_TRUE(lines.reserve(4));
+        for (std::size_t i = 0; i < 4; ++i) ASSERT_TRUE(keep(lines, texts[texts.size() - 1 - i], piece));
+        expect_lines(lines, {texts.rbegin(), texts.rbegin() + 4});
+    }
+}
+
+TEST(output_line_list, a_line_may_be_set_from_its_own_text) {
+    output_line_list lines;
+    ASSERT_TRUE(keep(lines, "first", 0));
+    string_buffer& line = lines.start_line();
+    line.set("abcdef", -1);
+    line.set(line.get_text() + 2, 3);  // "cde"
+    line.append(line.get_text(), -1);  // "cdecde"
+    ASSERT_TRUE(lines.keep_line());
+    ASSERT_TRUE(lines.append("third", 5));
+    expect_lines(lines, {"first", "cdecde", "third"});
+}
+
+}  // namespace
+}  // namespace vantory
