@@ -211,12 +211,13 @@ int export_in_stages(const command_line& command, export_stage& stage) {
     const bool shows_progress = !command.quiet && is_terminal(stderr);
     progress_line progress(stderr, shows_progress);
     // What the load finds is said as it is found, in the same order, and not held: a million
-    // warnings cost about what a quiet run does. A progress line on the terminal would be cut
-    // by them, so there they come after it, as the load ends.
-    if (!shows_progress) {
-        messages.keep_below_errors = false;
-        report.hand_on([&messages](const player::diagnostic& item) { player::add_diagnostic(item, program, messages); });
-    }
+    // warnings cost about what a quiet run does. A progress line drawn on the terminal is
+    // cleared before each, and drawn again at its next step.
+    messages.keep_below_errors = false;
+    report.hand_on([&messages, &progress](const player::diagnostic_view& item) {
+        progress.finish();
+        player::add_diagnostic(item, program, messages);
+    });
     options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
     player::compact_playlist& entries = player.host().playlist().entries;
     stage.doing = "reading the inputs";

@@ -13,7 +13,8 @@ public:
     ~progress_line() { finish(); }
 
     void show(const player::load_progress& progress);
-    // Clears the line, if one was drawn.
+    // Clears the line, if one was drawn: at the end, or for a message to be written where it
+    // stood (the next show() draws it again).
     void finish();
 
 private:

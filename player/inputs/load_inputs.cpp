@@ -762,15 +762,16 @@ private:
     // file. Answers whether its tags can be read. `last_missing` is the last entry warned about
     // as missing: the tracks of one CUE sheet FILE are warned about once.
     bool check_playlist_file(const pending_file& file, const pending_file*& last_missing) {
-        const std::string resolved = playlist_.resolved(file.index);
-        const std::string location = playlist_.location(file.index);
+        // Viewed, not copied: a playlist of a million missing files is looked at a million times.
+        const entry_view entry = playlist_.view(file.index, entry_scratch_);
+        const std::string_view resolved = entry.resolved;
+        const std::string_view location = entry.location;
         const std::size_t last_separator = resolved.rfind('/');
         path_status status;
-        if (last_separator != std::string::npos &&
-            !folder_exists(std::string_view(resolved).substr(0, last_separator + 1))) {
+        if (last_separator != std::string::npos && !folder_exists(resolved.substr(0, last_separator + 1))) {
             status.kind = path_kind::missing;
         } else {
-            status = examine_path(resolved);
+            status = examine_path(std::string(resolved));
         }
         switch (status.kind) {
         case path_kind::regular:
@@ -779,7 +780,7 @@ private:
             if (last_missing == nullptr || last_missing->playlist != file.playlist || last_missing->line != file.line ||
                 playlist_.resolved(last_missing->index) != resolved) {
                 top_report_.warning(*file.playlist, file.line,
-                                    in_quotes(location) + " not found; kept with the playlist's text");
+                                    {"\"", location, "\" not found; kept with the playlist's text"});
             }
             last_missing = &file;
             return false;
@@ -788,15 +789,15 @@ private:
             break;
         case path_kind::unknown:
             top_report_.warning(*file.playlist, file.line,
-                                in_quotes(location) + " cannot be looked at: " + status.description +
-                                    "; kept with the playlist's text");
+                                {"\"", location, "\" cannot be looked at: ", status.description,
+                                 "; kept with the playlist's text"});
             return false;
         case path_kind::other:
             break;
         }
         if (file.read_tags) {
-            top_report_.warning(*file.playlist, file.line, "tags of " + in_quotes(location) +
-                                                               " not read: not a regular file (" + status.description + ")");
+            top_report_.warning(*file.playlist, file.line,
+                                {"tags of \"", location, "\" not read: not a regular file (", status.description, ")"});
         }
         return false;
     }
@@ -848,6 +849,7 @@ private:
     diagnostics* report_;  // where the playlist being read records what it finds
     compact_playlist& playlist_;
     std::vector<pending_file> pending_;        // in playlist order
+    std::string entry_scratch_;                // where an entry being checked is viewed
     std::deque<std::string> names_;            // the names of the playlists read; they stay put
     std::vector<open_playlist> open_;          // the playlists being read, outermost first
     const std::string* reading_ = nullptr;     // the name of the playlist being read

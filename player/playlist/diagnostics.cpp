@@ -1,51 +1,78 @@
 #include "player/playlist/diagnostics.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace vantory::player {
 
-namespace {
-
-std::string joined(std::string_view file, std::string_view message) {
-    std::string text;
-    text.reserve(file.size() + message.size() + 2);
-    text.append(file).append(": ").append(message);
-    return text;
+void diagnostics::record(diagnostic::kind severity, std::string_view file, const std::size_t* line,
+                         std::initializer_list<std::string_view> message) {
+    char digits[24];
+    std::size_t digit_count = 0;
+    if (line) digit_count = std::size_t(std::to_chars(digits, digits + sizeof digits, *line).ptr - digits);
+    std::size_t size = file.size() + (line ? digit_count + 1 : 0) + 2;
+    for (std::string_view piece : message) size += piece.size();
+    // Sized once and filled in place: a million warnings are put together here.
+    std::string kept;
+    std::string& text = hand_on_ ? handed_text_ : kept;
+    text.resize(size);
+    char* out = text.data();
+    const auto put = [&out](std::string_view piece) {
+        if (piece.empty()) return;
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    };
+    put(file);
+    if (line) {
+        *out++ = ':';
+        put({digits, digit_count});
+    }
+    put(": ");
+    for (std::string_view piece : message) put(piece);
+    if (severity == diagnostic::kind::error) ++error_count_;
+    if (hand_on_) {
+        hand_on_({severity, text});
+    } else {
+        items_.push_back({severity, std::move(kept)});
+    }
 }
 
-}  // namespace
-
-void diagnostics::record(diagnostic item) {
-    if (item.severity == diagnostic::kind::error) ++error_count_;
+void diagnostics::record_whole(diagnostic::kind severity, const std::string& text) {
+    if (severity == diagnostic::kind::error) ++error_count_;
     if (hand_on_) {
-        hand_on_(item);
+        hand_on_({severity, text});
     } else {
-        items_.push_back(std::move(item));
+        items_.push_back({severity, text});
     }
 }
 
 void diagnostics::warning(std::string_view file, std::size_t line, std::string_view message) {
     if (!keep_warnings_) return;
-    std::string place(file);
-    place.append(":").append(std::to_string(line));
-    record({diagnostic::kind::warning, joined(place, message)});
+    record(diagnostic::kind::warning, file, &line, {message});
+}
+
+void diagnostics::warning(std::string_view file, std::size_t line, std::initializer_list<std::string_view> message) {
+    if (!keep_warnings_) return;
+    record(diagnostic::kind::warning, file, &line, message);
 }
 
 void diagnostics::warning(std::string_view file, std::string_view message) {
     if (!keep_warnings_) return;
-    record({diagnostic::kind::warning, joined(file, message)});
+    record(diagnostic::kind::warning, file, nullptr, {message});
 }
 
 void diagnostics::error(std::string_view file, std::string_view message) {
-    record({diagnostic::kind::error, joined(file, message)});
+    record(diagnostic::kind::error, file, nullptr, {message});
 }
 
 void diagnostics::add(const diagnostic& item) {
     if (item.severity == diagnostic::kind::warning && !keep_warnings_) return;
-    record(item);
+    record_whole(item.severity, item.text);
 }
 
 void diagnostics::add_as_warnings(const diagnostics& inner) {
     if (!keep_warnings_) return;
-    for (const diagnostic& item : inner.items_) record({diagnostic::kind::warning, item.text});
+    for (const diagnostic& item : inner.items_) record_whole(diagnostic::kind::warning, item.text);
 }
 
 }  // namespace vantory::player

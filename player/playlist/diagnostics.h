@@ -3,6 +3,7 @@
 // errors for inputs they could not read at all. The readers print nothing; the caller does.
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,12 @@ struct diagnostic {
     std::string text;
 };
 
+// A diagnostic as it is handed on: its text stays valid only during the call.
+struct diagnostic_view {
+    diagnostic::kind severity;
+    std::string_view text;
+};
+
 class diagnostics {
 public:
     // `keep_warnings` false: warnings are dropped as they come (a quiet run); errors are kept.
@@ -23,6 +30,9 @@ public:
 
     // Records a warning about line `line` (1-based) of `file`.
     void warning(std::string_view file, std::size_t line, std::string_view message);
+    // The same for a message given in pieces, joined as they are: nothing is put together
+    // when warnings are dropped, nor held when they are handed on.
+    void warning(std::string_view file, std::size_t line, std::initializer_list<std::string_view> message);
     // Records a warning about `file` as a whole.
     void warning(std::string_view file, std::string_view message);
     // Records an error: `file` could not be read at all.
@@ -37,19 +47,24 @@ public:
 
     // From now on hands each item to `to` as it is recorded, rather than keeping it (errors
     // are still counted): a caller that shows them shows each as soon as it is known, in the
-    // same order, and a load with a million warnings holds none of them.
-    void hand_on(std::function<void(const diagnostic&)> to) { hand_on_ = std::move(to); }
+    // same order, and a load with a million warnings holds none of them. Each text is put
+    // together in one buffer that the next item reuses.
+    void hand_on(std::function<void(const diagnostic_view&)> to) { hand_on_ = std::move(to); }
 
     // Answers everything recorded and not handed on, in the order it was recorded.
     const std::vector<diagnostic>& items() const { return items_; }
     bool has_errors() const { return error_count_ > 0; }
 
 private:
-    // Keeps `item`, or hands it on.
-    void record(diagnostic item);
+    // Records "file[:line]: " followed by the pieces of `message`; `line` null: none.
+    void record(diagnostic::kind severity, std::string_view file, const std::size_t* line,
+                std::initializer_list<std::string_view> message);
+    // Keeps the text `text` as it stands, or hands it on.
+    void record_whole(diagnostic::kind severity, const std::string& text);
 
     std::vector<diagnostic> items_;
-    std::function<void(const diagnostic&)> hand_on_;
+    std::function<void(const diagnostic_view&)> hand_on_;
+    std::string handed_text_;  // the text being handed on
     std::size_t error_count_ = 0;
     bool keep_warnings_ = true;
 };

@@ -1,5 +1,7 @@
 #include "player/services/messages.h"
 
+#include <cstring>
+
 namespace vantory::player {
 
 bool message_log::has_error() const {
@@ -10,65 +12,80 @@ bool message_log::has_error() const {
     return false;
 }
 
-std::string render_message_line(const std::string& source, const std::string& text) {
-    std::string line;
-    line.reserve(source.size() + text.size() + 2);
-    const auto add_escaped = [&line](const std::string& part) {
-        static const char hex[] = "0123456789abcdef";
-        const auto plain = [](unsigned char byte) { return byte >= 0x20 && byte != 0x7F; };
-        for (std::size_t at = 0; at < part.size();) {
-            // Runs of bytes that stand as they are go in one append.
-            std::size_t end = at;
-            while (end < part.size() && plain(static_cast<unsigned char>(part[end]))) ++end;
-            line.append(part, at, end - at);
-            if (end == part.size()) break;
-            at = end + 1;
-            const auto byte = static_cast<unsigned char>(part[end]);
-            if (byte == '\n') {
-                line += "\\n";
-            } else if (byte == '\t') {
-                line += "\\t";
-            } else if (byte < 0x20 || byte == 0x7F) {
-                line += "\\x";
-                line += hex[byte >> 4];
-                line += hex[byte & 15];
-            }
-        }
-    };
-    if (!source.empty()) {
-        add_escaped(source);
-        line += ": ";
-    }
-    add_escaped(text);
-    return line;
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+bool stands_as_it_is(unsigned char byte) { return byte >= 0x20 && byte != 0x7F; }
+
+// Whether one of the eight bytes of `word` is below 0x20 or is 0x7F (exact: a borrow only
+// runs upwards from a byte that is one of them).
+bool has_control_byte(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t high_bits = ones * 0x80;
+    const uint64_t below_space = (word - ones * 0x20) & ~word & high_bits;
+    const uint64_t delete_bytes = word ^ (ones * 0x7F);
+    return ((below_space | ((delete_bytes - ones) & ~delete_bytes)) & high_bits) != 0;
 }
 
-namespace {
+// Answers where the run of bytes that stand as they are, from `at`, ends. Messages are mostly
+// such bytes: they are looked at eight at a time.
+std::size_t plain_run_end(std::string_view part, std::size_t at) {
+    for (uint64_t word; at + sizeof word <= part.size(); at += sizeof word) {
+        std::memcpy(&word, part.data() + at, sizeof word);
+        if (has_control_byte(word)) break;
+    }
+    while (at < part.size() && stands_as_it_is(static_cast<unsigned char>(part[at]))) ++at;
+    return at;
+}
+
+// Writes `part` escaped at `out`, which has room for four bytes for each of its bytes; answers
+// the end of what it wrote.
+char* write_escaped(char* out, std::string_view part) {
+    for (std::size_t at = 0; at < part.size();) {
+        const std::size_t end = plain_run_end(part, at);
+        std::memcpy(out, part.data() + at, end - at);
+        out += end - at;
+        if (end == part.size()) break;
+        at = end + 1;
+        const auto byte = static_cast<unsigned char>(part[end]);
+        *out++ = '\\';
+        if (byte == '\n') {
+            *out++ = 'n';
+        } else if (byte == '\t') {
+            *out++ = 't';
+        } else {
+            *out++ = 'x';
+            *out++ = hex_digits[byte >> 4];
+            *out++ = hex_digits[byte & 15];
+        }
+    }
+    return out;
+}
 
 // Writes `text` escaped as render_message_line escapes it, a byte at a time: for when there is
 // no memory for the line.
-void echo_escaped(std::FILE* echo, const char* text) {
-    static const char hex[] = "0123456789abcdef";
-    for (; *text; ++text) {
-        const auto byte = static_cast<unsigned char>(*text);
+void echo_escaped(std::FILE* echo, std::string_view text) {
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
         if (byte == '\n') {
             std::fputs("\\n", echo);
         } else if (byte == '\t') {
             std::fputs("\\t", echo);
-        } else if (byte < 0x20 || byte == 0x7F) {
+        } else if (!stands_as_it_is(byte)) {
             std::fputs("\\x", echo);
-            std::fputc(hex[byte >> 4], echo);
-            std::fputc(hex[byte & 15], echo);
+            std::fputc(hex_digits[byte >> 4], echo);
+            std::fputc(hex_digits[byte & 15], echo);
         } else {
-            std::fputc(*text, echo);
+            std::fputc(character, echo);
         }
     }
 }
 
 // Echoes "source: text" with no memory of its own.
-void echo_without_memory(std::FILE* echo, const char* source, const char* text) {
+void echo_without_memory(std::FILE* echo, std::string_view source, std::string_view text) {
     if (!echo) return;
-    if (*source) {
+    if (!source.empty()) {
         echo_escaped(echo, source);
         std::fputs(": ", echo);
     }
@@ -78,6 +95,28 @@ void echo_without_memory(std::FILE* echo, const char* source, const char* text) 
 }
 
 }  // namespace
+
+void append_message_line(std::string& line, std::string_view source, std::string_view text) {
+    // Room for every byte escaped, given back at the end: the line is written with no check
+    // of its room on the way.
+    const std::size_t start = line.size();
+    line.resize(start + 4 * (source.size() + text.size()) + 2);
+    char* const begin = line.data();
+    char* out = begin + start;
+    if (!source.empty()) {
+        out = write_escaped(out, source);
+        *out++ = ':';
+        *out++ = ' ';
+    }
+    out = write_escaped(out, text);
+    line.resize(std::size_t(out - begin));
+}
+
+std::string render_message_line(std::string_view source, std::string_view text) {
+    std::string line;
+    append_message_line(line, source, text);
+    return line;
+}
 
 void message_log::add(shown_message message) {
     if (message.severity >= message_service::severity_error) error_seen = true;
@@ -96,18 +135,32 @@ void message_log::add(shown_message message) {
     } catch (...) {
         // A message that cannot be recorded is still no reason to fail the caller; it is
         // still shown, and an error still counts (error_seen).
-        if (!echoed) echo_without_memory(echo, message.source.c_str(), message.text.c_str());
+        if (!echoed) echo_without_memory(echo, message.source, message.text);
     }
 }
 
-void message_log::add(int32_t severity, const char* text, const char* source) {
+void message_log::add(int32_t severity, std::string_view text, std::string_view source) {
+    const bool error = severity >= message_service::severity_error;
+    if (!error && !keep_below_errors) {
+        // Only echoed: a million warnings cost a line buffer, and no memory of their own.
+        if (quiet || !echo) return;
+        try {
+            echo_line_.clear();
+            append_message_line(echo_line_, source, text);
+            echo_line_ += '\n';
+            std::fwrite(echo_line_.data(), 1, echo_line_.size(), echo);
+        } catch (...) {
+            echo_without_memory(echo, source, text);
+        }
+        return;
+    }
     shown_message message{severity, {}, {}};
     try {
         message.text = text;
         message.source = source;
     } catch (...) {
-        if (severity >= message_service::severity_error) error_seen = true;
-        if (!quiet || severity >= message_service::severity_error) echo_without_memory(echo, source, text);
+        if (error) error_seen = true;
+        if (!quiet || error) echo_without_memory(echo, source, text);
         return;
     }
     add(std::move(message));
@@ -117,9 +170,13 @@ void add_diagnostics(const diagnostics& report, const std::string& source, messa
     for (const diagnostic& item : report.items()) add_diagnostic(item, source, log);
 }
 
-void add_diagnostic(const diagnostic& item, const std::string& source, message_log& log) {
+void add_diagnostic(const diagnostic& item, std::string_view source, message_log& log) {
+    add_diagnostic(diagnostic_view{item.severity, item.text}, source, log);
+}
+
+void add_diagnostic(const diagnostic_view& item, std::string_view source, message_log& log) {
     const bool error = item.severity == diagnostic::kind::error;
-    log.add({error ? message_service::severity_error : severity_warning, item.text, source});
+    log.add(error ? message_service::severity_error : severity_warning, item.text, source);
 }
 
 void message_host_service::show(int32_t severity, const char* text, const char* source) {

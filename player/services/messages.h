@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/interfaces/message_service.h"
@@ -35,19 +36,26 @@ struct message_log {
     // Records `message` and echoes it (see `echo` and `quiet`); never throws. Short of memory
     // it is still echoed, and an error still counts.
     void add(shown_message message);
-    // The same for a message given as C strings, which needs no memory to be echoed or counted.
-    void add(int32_t severity, const char* text, const char* source);
+    // The same for a message given as views, which needs no memory to be echoed or counted. One
+    // that is not kept is put together in a line buffer that the next one reuses.
+    void add(int32_t severity, std::string_view text, std::string_view source);
+
+private:
+    std::string echo_line_;  // the line being echoed of a message that is not kept
 };
 
 // One line "source: text" with control characters escaped (\n, \t, \xHH), so that a message
 // can never break the terminal's lines. Everything else, backslashes of Windows paths
 // included, stands as it is.
-std::string render_message_line(const std::string& source, const std::string& text);
+std::string render_message_line(std::string_view source, std::string_view text);
+// Appends that line to `line`.
+void append_message_line(std::string& line, std::string_view source, std::string_view text);
 
 // Adds what the readers said to `log`, in order, as warnings and errors from `source`.
 void add_diagnostics(const diagnostics& report, const std::string& source, message_log& log);
 // Adds one thing a reader said to `log`, as add_diagnostics does.
-void add_diagnostic(const diagnostic& item, const std::string& source, message_log& log);
+void add_diagnostic(const diagnostic& item, std::string_view source, message_log& log);
+void add_diagnostic(const diagnostic_view& item, std::string_view source, message_log& log);
 
 class message_host_service final : public player_object<message_service> {
 public:

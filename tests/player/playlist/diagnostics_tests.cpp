@@ -16,6 +16,7 @@ TEST(diagnostics, items_handed_on_are_those_a_kept_report_lists) {
         inner.warning("inner.m3u", 2, "odd");
         inner.error("inner.m3u", "cannot open");
         report.warning("list.m3u", 3, "\"a.flac\" not found");
+        report.warning("list.m3u", 12, {"\"", "b.flac", "\" not found", ""});
         report.add_as_warnings(inner);
         report.error("gone.m3u", "no such file");
         report.add({diagnostic::kind::warning, "list.m3u: as it stands"});
@@ -25,7 +26,7 @@ TEST(diagnostics, items_handed_on_are_those_a_kept_report_lists) {
     fill(kept);
     diagnostics handing_on;
     std::vector<diagnostic> handed;
-    handing_on.hand_on([&handed](const diagnostic& item) { handed.push_back(item); });
+    handing_on.hand_on([&handed](const diagnostic_view& item) { handed.push_back({item.severity, std::string(item.text)}); });
     fill(handing_on);
     ASSERT_EQ(handed.size(), kept.items().size());
     for (std::size_t index = 0; index < handed.size(); ++index) {
@@ -34,8 +35,9 @@ TEST(diagnostics, items_handed_on_are_those_a_kept_report_lists) {
     }
     EXPECT_TRUE(handing_on.items().empty());
     EXPECT_TRUE(handing_on.has_errors());
-    EXPECT_EQ(handed[1].text, "inner.m3u:2: odd");
-    EXPECT_EQ(handed[2].severity, diagnostic::kind::warning);  // an inner error is the outer's warning
+    EXPECT_EQ(handed[1].text, "list.m3u:12: \"b.flac\" not found");
+    EXPECT_EQ(handed[2].text, "inner.m3u:2: odd");
+    EXPECT_EQ(handed[3].severity, diagnostic::kind::warning);  // an inner error is the outer's warning
 }
 
 }  // namespace
