@@ -57,7 +57,7 @@ private:
         switch (current.kind) {
         case node_kind::field:
         case node_kind::special_field:
-            add_value_step(source_of(current));
+            path_.steps_.push_back(source_of(current));
             return true;
         case node_kind::sequence:
             for (uint32_t i = 0; i < current.child_count; ++i) {
@@ -66,11 +66,11 @@ private:
             return true;
         case node_kind::section:
             if (depth >= max_nesting_depth) return false;  // the compiler nests no deeper
-            path_.steps_.push_back({step_kind::section_start, 0, 0});
+            path_.steps_.push_back({step_kind::section_start, false, 0, 0, 0, 0});
             for (uint32_t i = 0; i < current.child_count; ++i) {
                 if (!add_part(child(current, i), depth + 1)) return false;
             }
-            path_.steps_.push_back({step_kind::section_end, 0, 0});
+            path_.steps_.push_back({step_kind::section_end, false, 0, 0, 0, 0});
             return true;
         case node_kind::call:
             return add_choice(current);
@@ -86,17 +86,33 @@ private:
         const std::string_view name = function_at(call.code).name;
         const bool choose = name == "if";
         if (!choose && name != "if2" && name != "if3") return false;
-        const auto first = uint32_t(path_.sources_.size());
+        std::vector<step> arguments(call.child_count);
         for (uint32_t i = 0; i < call.child_count; ++i) {
-            source made{};
-            if (!argument_source(child(call, i), made)) return false;
-            path_.sources_.push_back(made);
+            if (!argument_source(child(call, i), arguments[i])) return false;
         }
-        path_.steps_.push_back({choose ? step_kind::choose : step_kind::first_true, first, call.child_count});
+        step made{choose ? step_kind::choose : step_kind::first_true, false, 0, uint32_t(path_.sources_.size()),
+                  call.child_count, 0};
+        // $if(x,x,y) is $if2(x,y): x is looked up once. Both write x once more to test it, and
+        // when x is false, nothing else (what $if(x,x) gives then).
+        if (choose && same_field(arguments[0], arguments[1])) {
+            made.kind = step_kind::first_true;
+            arguments.erase(arguments.begin());
+            if (arguments.size() == 1) arguments.push_back({step_kind::constant, false, 0, 0, 0, 0});
+            made.length = uint32_t(arguments.size());
+        }
+        path_.sources_.insert(path_.sources_.end(), arguments.begin(), arguments.end());
+        path_.steps_.push_back(made);
         return true;
     }
 
-    bool argument_source(uint32_t index, source& made) {
+    bool same_field(const step& one, const step& other) const {
+        if (one.kind != other.kind) return false;
+        if (one.kind == step_kind::special_field) return one.code == other.code;
+        return one.kind == step_kind::field && std::string_view(path_.pool_).substr(one.offset, one.length) ==
+                                                   std::string_view(path_.pool_).substr(other.offset, other.length);
+    }
+
+    bool argument_source(uint32_t index, step& made) {
         if (constant_[index]) return constant_source(index, made);
         const node& argument = node_at(index);
         if (argument.kind != node_kind::sequence || argument.child_count != 1) return false;
@@ -106,15 +122,15 @@ private:
         return true;
     }
 
-    source source_of(const node& field) {
-        if (field.kind == node_kind::special_field) return {source_kind::special_field, false, field.code, 0, 0, 0};
+    step source_of(const node& field) {
+        if (field.kind == node_kind::special_field) return {step_kind::special_field, false, field.code, 0, 0, 0};
         const auto offset = uint32_t(path_.pool_.size());
         path_.pool_.append(program_.pool, field.text_offset, field.text_length);
-        return {source_kind::field, false, 0, offset, field.text_length, 0};
+        return {step_kind::field, false, 0, offset, field.text_length, 0};
     }
 
     // Runs the constant node `index` as the interpreter would at any place in a line.
-    bool constant_source(uint32_t index, source& made) {
+    bool constant_source(uint32_t index, step& made) {
         std::string text;
         const title_format_context nothing{};
         evaluation run(program_, nothing, text);
@@ -122,30 +138,25 @@ private:
         if (run.written() > max_constant_cost) return false;
         const auto offset = uint32_t(path_.pool_.size());
         path_.pool_ += text;
-        made = {source_kind::constant, truth, 0, offset, uint32_t(text.size()), uint32_t(run.written())};
+        made = {step_kind::constant, truth, 0, offset, uint32_t(text.size()), uint32_t(run.written())};
         return true;
     }
 
     bool add_constant_step(uint32_t index) {
-        source made{};
+        step made{};
         if (!constant_source(index, made)) return false;
         // Constants side by side are one copy: their texts lie side by side in the pool.
-        if (!path_.steps_.empty() && path_.steps_.back().kind == step_kind::value) {
-            source& last = path_.sources_[path_.steps_.back().first];
-            if (last.kind == source_kind::constant && last.offset + last.length == made.offset) {
+        if (!path_.steps_.empty()) {
+            step& last = path_.steps_.back();
+            if (last.kind == step_kind::constant && last.offset + last.length == made.offset) {
                 last.truth = last.truth || made.truth;
                 last.length += made.length;
                 last.cost += made.cost;
                 return true;
             }
         }
-        add_value_step(made);
+        path_.steps_.push_back(made);
         return true;
-    }
-
-    void add_value_step(const source& made) {
-        path_.steps_.push_back({step_kind::value, uint32_t(path_.sources_.size()), 1});
-        path_.sources_.push_back(made);
     }
 
     const title_format_program& program_;
@@ -169,29 +180,30 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
     open_section open[max_nesting_depth + 1];
     std::size_t depth = 0;
     bool current = false;  // the truth of the innermost open sequence
-    // Every byte the interpreter would append, cut text included. While that stays within
-    // max_text_bytes no limit of the interpreter's can have cut anything, and the texts agree.
+    // The bytes appended, cut text included, and a value tested and then kept counted once.
+    // The interpreter's text never grows past this, and it writes at most twice this in all:
+    // while this stays within max_text_bytes, none of its limits can have cut anything.
     std::size_t appended = 0;
     special_field_buffer buffer;
 
-    const auto read = [&](const source& from) -> value {
+    // The value of `from` as the interpreter makes it.
+    const auto read = [&](const step& from) -> value {
         switch (from.kind) {
-        case source_kind::constant:
-            return {{pool_.data() + from.offset, from.length}, from.truth, from.cost};
-        case source_kind::field:
+        case step_kind::field:
             if (const auto found = context.entry.find_field({pool_.data() + from.offset, from.length})) {
                 return {*found, true, found->size()};
             }
             return {"?", false, 1};
-        case source_kind::special_field: {
+        case step_kind::special_field: {
             std::string_view text;
             if (special_field_text(static_cast<special_field>(from.code), context, buffer, text)) {
                 return {text, true, text.size()};
             }
             return {"?", false, 1};
         }
+        default:
+            return {{pool_.data() + from.offset, from.length}, from.truth, from.cost};
         }
-        return {{}, false, 0};
     };
     const auto put = [&](const value& made) {
         out.append(made.text.data(), made.text.size());
@@ -201,8 +213,14 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
 
     for (const step& each : steps_) {
         switch (each.kind) {
-        case step_kind::value:
-            put(read(sources_[each.first]));
+        case step_kind::constant:
+            out.append(pool_.data() + each.offset, each.length);
+            appended += each.cost;
+            current = current || each.truth;
+            break;
+        case step_kind::field:
+        case step_kind::special_field:
+            put(read(each));
             break;
         case step_kind::section_start:
             open[depth++] = {out.size(), current};
@@ -216,8 +234,8 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
         }
         case step_kind::first_true:
             for (uint32_t i = 0;; ++i) {
-                const value made = read(sources_[each.first + i]);
-                if (made.truth || i + 1 == each.count) {
+                const value made = read(sources_[each.offset + i]);
+                if (made.truth || i + 1 == each.length) {
                     put(made);
                     break;
                 }
@@ -225,12 +243,12 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
             }
             break;
         case step_kind::choose: {
-            const value condition = read(sources_[each.first]);
+            const value condition = read(sources_[each.offset]);
             appended += condition.cost;  // run for its truth alone
             if (condition.truth) {
-                put(read(sources_[each.first + 1]));
-            } else if (each.count == 3) {
-                put(read(sources_[each.first + 2]));
+                put(read(sources_[each.offset + 1]));
+            } else if (each.length == 3) {
+                put(read(sources_[each.offset + 2]));
             }
             break;
         }

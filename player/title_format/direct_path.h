@@ -25,38 +25,30 @@ public:
     bool evaluate(const title_format_context& context, std::string& out, bool& truth) const;
 
 private:
-    // Where a value comes from.
-    enum class source_kind : uint8_t {
+    enum class step_kind : uint8_t {
         constant,       // pool[offset, +length), with `truth`; the interpreter writes `cost` bytes for it
         field,          // the field named pool[offset, +length)
         special_field,  // `code` is a special_field
+        section_start,  // an optional section: kept only when something in it is true
+        section_end,
+        first_true,     // $if2, $if3, $if(x,x,y): the first of sources[offset, +length) that is true, else the last
+        choose,         // $if: sources[offset] decides between sources[offset + 1] and sources[offset + 2]
+                        // (length 3), or sources[offset + 1] and nothing (length 2)
     };
-    struct source {
-        source_kind kind;
+    // One step of a line, or one source of a choice (a constant, field or special field).
+    struct step {
+        step_kind kind;
         bool truth;
         uint16_t code;
         uint32_t offset;
         uint32_t length;
         uint32_t cost;
     };
-    enum class step_kind : uint8_t {
-        value,          // sources[first]
-        section_start,  // an optional section: kept only when something in it is true
-        section_end,
-        first_true,     // $if2, $if3: the first of sources[first, +count) that is true, else the last
-        choose,         // $if: sources[first] decides between sources[first + 1] and sources[first + 2]
-                        // (count 3), or sources[first + 1] and nothing (count 2)
-    };
-    struct step {
-        step_kind kind;
-        uint32_t first;
-        uint32_t count;
-    };
 
     class builder;
 
     std::vector<step> steps_;
-    std::vector<source> sources_;
+    std::vector<step> sources_;
     std::string pool_;  // constant texts and field names
 };
 

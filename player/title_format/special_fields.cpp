@@ -1,5 +1,6 @@
 #include "player/title_format/special_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -92,16 +93,19 @@ std::string_view length_seconds_fp_text(double length, special_field_buffer& buf
     return make_text(buffer, write_two_digits(at, fraction % 100));
 }
 
+std::size_t digit_count(uint32_t value) {
+    std::size_t count = 1;
+    for (; value >= 10; value /= 10) ++count;
+    return count;
+}
+
+// `number` (at least 1) zero-padded to the digit count of `total`.
 std::string_view playlist_number_text(int32_t number, int32_t total, special_field_buffer& buffer) {
-    char digits[16];
-    const std::size_t number_digits = std::size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    char total_digits[16];
-    const std::size_t width =
-        total < 1 ? 0 : std::size_t(std::to_chars(total_digits, total_digits + sizeof total_digits, total).ptr - total_digits);
-    char* at = buffer.bytes;
-    for (std::size_t pad = number_digits; pad < width; ++pad) *at++ = '0';
-    for (std::size_t i = 0; i < number_digits; ++i) *at++ = digits[i];
-    return make_text(buffer, at);
+    const std::size_t width = std::max(digit_count(uint32_t(number)), total < 1 ? 0 : digit_count(uint32_t(total)));
+    char* at = buffer.bytes + width;
+    for (auto rest = uint32_t(number); rest > 0; rest /= 10) *--at = char('0' + rest % 10);
+    while (at > buffer.bytes) *--at = '0';
+    return {buffer.bytes, width};
 }
 
 std::string_view file_location(const entry_view& entry) {

@@ -78,6 +78,7 @@ const char* const direct_scripts[] = {
     "$if3(%missing%,%nope%,%title%,else)$if3(%missing%,%nope%,else)$if3(%title%,%title%)",
     "$if(%artist%,%title%)|$if(%missing%,%title%)|$if(%missing%,%title%,%album%)|$if(,%title%,%artist%)",
     "$if(%title%,%title%,%title%)$if(%title%,%title%,%title%)",
+    "$if(%title%,%title%)|$if(%missing%,%missing%)|$if(%missing%,%missing%,%_length%)|$if(%_length%,%_length%,x)",
     "[%_length%][%_length_seconds%][%_length_seconds_fp%][%_path%][%_location%]",
     "%_filename%|%_filename_ext%|%_directoryname%|%_playlist_number%/%_playlist_total%",
     "%album artist%|%albumartist%|%year%|%ALBUM%|%Title%",
