@@ -3,6 +3,7 @@
 #include "player/title_format/evaluation.h"
 #include "player/title_format/functions.h"
 #include "player/title_format/special_fields.h"
+#include "player/title_format/text_search.h"
 
 namespace vantory::player {
 namespace {
@@ -73,7 +74,7 @@ private:
             path_.steps_.push_back({step_kind::section_end, false, 0, 0, 0, 0});
             return true;
         case node_kind::call:
-            return add_choice(current);
+            return add_call(current);
         case node_kind::text:
         case node_kind::error:
             return false;  // text is constant; an error reading the entry is left to the interpreter
@@ -81,27 +82,63 @@ private:
         return false;
     }
 
-    // $if, $if2 and $if3 whose arguments are each one field or constant.
-    bool add_choice(const node& call) {
+    bool add_call(const node& call) {
+        std::vector<step> sources;
+        step made{};
+        if (function_at(call.code).name == "replace") {
+            if (!replace_of(call, made, sources)) return false;
+        } else if (!choice_of(call, made, sources)) {
+            return false;
+        }
+        made.offset = uint32_t(path_.sources_.size());
+        path_.sources_.insert(path_.sources_.end(), sources.begin(), sources.end());
+        path_.steps_.push_back(made);
+        return true;
+    }
+
+    // $if, $if2 and $if3 whose arguments are each one field or constant: the step, its
+    // offset left to set, and its sources.
+    bool choice_of(const node& call, step& made, std::vector<step>& sources) {
         const std::string_view name = function_at(call.code).name;
         const bool choose = name == "if";
         if (!choose && name != "if2" && name != "if3") return false;
-        std::vector<step> arguments(call.child_count);
+        sources.resize(call.child_count);
         for (uint32_t i = 0; i < call.child_count; ++i) {
-            if (!argument_source(child(call, i), arguments[i])) return false;
+            if (!argument_source(child(call, i), sources[i])) return false;
         }
-        step made{choose ? step_kind::choose : step_kind::first_true, false, 0, uint32_t(path_.sources_.size()),
-                  call.child_count, 0};
+        made = {choose ? step_kind::choose : step_kind::first_true, false, 0, 0, call.child_count, 0};
         // $if(x,x,y) is $if2(x,y): x is looked up once. Both write x once more to test it, and
         // when x is false, nothing else (what $if(x,x) gives then).
-        if (choose && same_field(arguments[0], arguments[1])) {
+        if (choose && same_field(sources[0], sources[1])) {
             made.kind = step_kind::first_true;
-            arguments.erase(arguments.begin());
-            if (arguments.size() == 1) arguments.push_back({step_kind::constant, false, 0, 0, 0, 0});
-            made.length = uint32_t(arguments.size());
+            sources.erase(sources.begin());
+            if (sources.size() == 1) sources.push_back({step_kind::constant, false, 0, 0, 0, 0});
+            made.length = uint32_t(sources.size());
         }
-        path_.sources_.insert(path_.sources_.end(), arguments.begin(), arguments.end());
-        path_.steps_.push_back(made);
+        return true;
+    }
+
+    // $replace of one field, or of the first true of some ($if2, $if3), by constant pairs.
+    bool replace_of(const node& call, step& made, std::vector<step>& sources) {
+        const uint32_t subject = child(call, 0);
+        step single{};
+        if (argument_source(subject, single)) {
+            sources.push_back(single);
+        } else {
+            const node& argument = node_at(subject);
+            if (argument.child_count != 1 || node_at(child(argument, 0)).kind != node_kind::call) return false;
+            step choice{};
+            if (!choice_of(node_at(child(argument, 0)), choice, sources) || choice.kind != step_kind::first_true) {
+                return false;
+            }
+        }
+        const auto subject_sources = uint16_t(sources.size());
+        for (uint32_t i = 1; i < call.child_count; ++i) {
+            step pair_part{};
+            if (!constant_[child(call, i)] || !constant_source(child(call, i), pair_part)) return false;
+            sources.push_back(pair_part);
+        }
+        made = {step_kind::replace, false, subject_sources, 0, uint32_t(sources.size()), 0};
         return true;
     }
 
@@ -205,6 +242,14 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
             return {{pool_.data() + from.offset, from.length}, from.truth, from.cost};
         }
     };
+    // The first true of sources[first, +count), else the last.
+    const auto first_true = [&](uint32_t first, uint32_t count) -> value {
+        for (uint32_t i = 0;; ++i) {
+            const value made = read(sources_[first + i]);
+            if (made.truth || i + 1 == count) return made;
+            appended += made.cost;  // written, then cut
+        }
+    };
     const auto put = [&](const value& made) {
         out.append(made.text.data(), made.text.size());
         appended += made.cost;
@@ -233,15 +278,37 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
             break;
         }
         case step_kind::first_true:
-            for (uint32_t i = 0;; ++i) {
-                const value made = read(sources_[each.offset + i]);
-                if (made.truth || i + 1 == each.length) {
-                    put(made);
-                    break;
+            put(first_true(each.offset, each.length));
+            break;
+        case step_kind::replace: {
+            // As $replace does it, in the output: the subject, then each pair's result behind
+            // it, moved into its place.
+            const std::size_t start = out.size();
+            const value subject = first_true(each.offset, each.code);
+            put(subject);
+            for (uint32_t at = each.offset + each.code; at + 1 < each.offset + each.length; at += 2) {
+                const step& search = sources_[at];
+                const step& replacement = sources_[at + 1];
+                appended += search.cost + replacement.cost;
+                if (search.length == 0) continue;
+                const std::string_view search_text(pool_.data() + search.offset, search.length);
+                const std::size_t result_start = out.size();
+                for (std::size_t from = 0;;) {
+                    const std::string_view text(out.data() + start, result_start - start);
+                    const std::size_t found = find_text(text, search_text, from);
+                    if (found == std::string_view::npos) {
+                        out.append(out.data() + start + from, text.size() - from);
+                        break;
+                    }
+                    out.append(out.data() + start + from, found - from);
+                    out.append(pool_.data() + replacement.offset, replacement.length);
+                    from = found + search.length;
                 }
-                appended += made.cost;  // written, then cut
+                appended += out.size() - result_start;
+                out.erase(start, result_start - start);
             }
             break;
+        }
         case step_kind::choose: {
             const value condition = read(sources_[each.offset]);
             appended += condition.cost;  // run for its truth alone

@@ -1,9 +1,10 @@
 #pragma once
-// The direct path of a compiled script: the display formats are fields, literal text, optional
-// sections and a choice between fields, and such a script is run as a flat list of copies
-// instead of a walk over its tree. Parts that do not read the entry ($tab(), $char(31),
-// literal text, ...) are run once when compiling and kept as their text. Anything else (a
-// function of a field's text, $meta) leaves the whole script to the interpreter.
+// The direct path of a compiled script: the formats' own scripts are fields, literal text,
+// optional sections, a choice between fields ($if, $if2, $if3) and the escaping of a field by
+// $replace, and such a script is run as a flat list of copies instead of a walk over its tree.
+// Parts that do not read the entry ($tab(), $char(31), literal text, ...) are run once when
+// compiling and kept as their text. Anything else (any other function of a field's text,
+// $meta) leaves the whole script to the interpreter.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,8 @@ private:
         first_true,     // $if2, $if3, $if(x,x,y): the first of sources[offset, +length) that is true, else the last
         choose,         // $if: sources[offset] decides between sources[offset + 1] and sources[offset + 2]
                         // (length 3), or sources[offset + 1] and nothing (length 2)
+        replace,        // $replace: the first true of sources[offset, +code), each search text and its
+                        // replacement after them up to sources[offset + length)
     };
     // One step of a line, or one source of a choice (a constant, field or special field).
     struct step {

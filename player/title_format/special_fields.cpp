@@ -101,10 +101,10 @@ std::size_t digit_count(uint32_t value) {
 
 // `number` (at least 1) zero-padded to the digit count of `total`.
 std::string_view playlist_number_text(int32_t number, int32_t total, special_field_buffer& buffer) {
-    const std::size_t width = std::max(digit_count(uint32_t(number)), total < 1 ? 0 : digit_count(uint32_t(total)));
-    char* at = buffer.bytes + width;
-    for (auto rest = uint32_t(number); rest > 0; rest /= 10) *--at = char('0' + rest % 10);
-    while (at > buffer.bytes) *--at = '0';
+    // The wider of the two has the greater digit count.
+    const std::size_t width = digit_count(uint32_t(std::max(number, total)));
+    auto rest = uint32_t(number);
+    for (std::size_t at = width; at > 0; --at, rest /= 10) buffer.bytes[at - 1] = char('0' + rest % 10);
     return {buffer.bytes, width};
 }
 

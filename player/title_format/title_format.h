@@ -119,8 +119,9 @@ public:
     // Replaces the contents of `out` with the script's text for `context` and answers its truth.
     // Reuses the capacity of `out` for intermediate results: keep `out` between calls and a
     // typical script allocates nothing. Never throws except std::bad_alloc.
-    // Scripts of fields, literal text, sections and $if/$if2/$if3 of fields (the display
-    // formats) take a direct path that copies the field bytes; all else runs the interpreter.
+    // Scripts of fields, literal text, sections, $if/$if2/$if3 of fields and $replace of a
+    // field by fixed texts (the formats' own) take a direct path that copies the field bytes;
+    // all else runs the interpreter.
     bool evaluate(const title_format_context& context, std::string& out) const;
     // The same as evaluate, always by the interpreter: what the direct path is checked against.
     bool evaluate_by_interpreter(const title_format_context& context, std::string& out) const;

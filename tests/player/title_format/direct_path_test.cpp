@@ -48,7 +48,13 @@ std::vector<entry_case> entry_cases() {
         {"invalid UTF-8", make_entry("\xFF\xFE.ogg", "/\xC3", {{"artist", "\xC3"}, {"title", "\xE2\x82"}}, 61.25), 5, 5},
         {"infinite length, only an album artist",
          make_entry("x", "", {{"album artist", "V"}, {"composer", "C"}}, std::numeric_limits<double>::infinity()), 1, 9},
-        {"huge length", make_entry("x", "", {{"year", "1999"}}, 1e300), 12345, 123456},
+        {"separators in the location and the cue sheet",
+         make_entry("a\x1f" "b%25.flac", "/m/a\x1f" "b%25.flac",
+                    {{"cue sheet", "FILE \"x%.wav\"\x1f\x03"}, {"cue start", "1:02"}, {"tracknumber", "3"},
+                     {"comment", "%%"}},
+                    61.2505),
+         2, 3},
+        {"huge length, a number past the total", make_entry("x", "", {{"year", "1999"}}, 1e300), 123456, 999},
         {"long title", make_entry("x", "", {{"title", long_title}, {"artist", long_title}}, 10), 1, 1},
         {"title past the line limit", make_entry("x", "", {{"title", longer_than_a_line}}, 10), 1, 1},
         {"limit inside a character", make_entry("x", "", {{"title", cut_inside_a_character}}, 10), 1, 1},
@@ -58,13 +64,23 @@ std::vector<entry_case> entry_cases() {
 // The command's display format, which Plain Text formats with, and the HTML format's own.
 const char* const display_format = "[%artist% - ]$if2(%title%,%_filename%)$tab()[%_length%]";
 const char* const html_format = "[%_playlist_number%. ][%artist% - ]$if(%title%,%title%,%_filename_ext%)[ '('%_length%')']";
-// The extras' location column, escaped for their separators.
-const char* const location_column = "$replace($if2(%_location%,%_path%),'%','%25',$char(31),'%1F',$char(3),'%03')";
+// The extras' fixed columns, with their separators escaped in the location and the cue sheet.
+const char* const extras_columns =
+    "[$replace($if2(%_location%,%_path%),'%','%25',$char(31),'%1F',$char(3),'%03')]$char(31)"
+    "[%artist%]$char(31)[%title%]$char(31)"
+    "[%album%]$char(31)[%tracknumber%]$char(31)[%discnumber%]$char(31)"
+    "[$if2(%_length_seconds_fp%,%_length_seconds%)]$char(31)[$replace(%_filename%,$char(31),' ')]$char(31)"
+    "[%comment%]$char(31)[%grouping%]$char(31)[%playlist title%]$char(31)[%playlist creator%]$char(31)"
+    "[$replace(%cue sheet%,'%','%25',$char(31),'%1F',$char(3),'%03')]$char(31)[%cue start%]";
 
 // Scripts that take the direct path.
 const char* const direct_scripts[] = {
     display_format,
     html_format,
+    extras_columns,
+    "$replace(%artist%,a,b)|$replace(%title%,,x,t,TT,T,t)|$replace(%missing%,?,q)|$replace(%album%,\xC3,x)",
+    "$replace($if3(%missing%,%nope%,%title%),T,$char(3))$replace($if2(%missing%,%nope%),?,)$replace(%title%,t,tt)",
+    "$replace($if(%title%,%title%,%artist%),T,x)[$replace(%missing%,x,y)]$replace(%_path%,/,\\,.,)",
     "[%artist% - ]%title%$tab()$tab()[%_length%]",
     "",
     "plain text only",
@@ -92,7 +108,8 @@ const char* const direct_scripts[] = {
 
 // Scripts the interpreter keeps.
 const char* const interpreted_scripts[] = {
-    location_column,
+    "$replace(%artist%,%title%,x)",
+    "$replace($if(%artist%,%title%),a,b)",
     "$upper(%artist%)",
     "$meta(artist)",
     "$if2(%artist% - %title%,x)",
