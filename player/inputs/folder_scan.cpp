@@ -1,17 +1,28 @@
 #include "player/inputs/folder_scan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "player/text/natural_order.h"
-#include "player/files/path_status.h"
+#include "player/threads/thread_start.h"
 
 namespace vantory::player {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The names one task examines: enough that handing out tasks costs little beside the system
+// calls, few enough that a folder of a few hundred files is spread over several threads.
+constexpr std::size_t names_per_task = 32;
 
 std::string joined_path(std::string_view folder, std::string_view name) {
     std::string path(folder);
@@ -20,60 +31,253 @@ std::string joined_path(std::string_view folder, std::string_view name) {
     return path;
 }
 
-class folder_walk {
-public:
-    folder_walk(const std::string& folder, std::string_view name, file_choice (*choose)(std::string_view),
-                diagnostics& report, const std::function<void()>& found)
-        : folder_(folder), name_(name), choose_(choose), report_(report), found_(found) {}
+struct folder_node;
 
-    folder_listing run() {
-        inside_.push_back({examine_path(folder_), std::string()});
-        walk(std::string());
-        return std::move(listing_);
+// A piece of the walk's work, done once, by a worker or by the walk itself when it needs it
+// and no worker has taken it yet.
+struct walk_task {
+    enum class state { waiting, running, done };
+    walk_task(folder_node* of, std::size_t first_name) : node(of), first(first_name) {}
+    folder_node* node;
+    std::size_t first;  // the first name it examines; listing_task for the listing
+    state now = state::waiting;  // under the walk's mutex
+    std::exception_ptr failure;
+};
+
+constexpr std::size_t listing_task = SIZE_MAX;
+
+// What the walk knows of a name in a folder once it is examined.
+struct examined_name {
+    path_status status;
+    file_choice choice = file_choice::ignore;  // for a regular file, or another kind of file
+    std::unique_ptr<folder_node> folder;       // for a folder the walk goes into (no loop)
+};
+
+// A folder being walked: its names once listed, each examined by one of its tasks.
+struct folder_node {
+    folder_node(std::string relative_path, const folder_node* outer_folder, path_status own)
+        : relative(std::move(relative_path)), outer(outer_folder), status(std::move(own)),
+          listing{this, listing_task} {}
+
+    const std::string relative;  // below the walk's folder; empty for that folder
+    const folder_node* const outer;
+    const path_status status;
+    walk_task listing;
+    // Set by the listing task:
+    std::vector<std::string> names;  // relative paths, in natural order, hidden names left out
+    std::string problem;             // why the folder was not read to its end
+    std::vector<examined_name> examined;  // one per name
+    std::vector<std::unique_ptr<walk_task>> examining;  // task n examines names from n * names_per_task
+
+    // Whether `found` is this folder or one it is inside.
+    bool inside(const path_status& found) const {
+        for (const folder_node* at = this; at; at = at->outer) {
+            if (at->status.same_file(found)) return true;
+        }
+        return false;
+    }
+};
+
+// The walk's work spread over worker threads, which start as tasks wait for them, up to a
+// limit. The thread that owns the walk takes what it waits for (working on it itself when no
+// worker has), in the order of the listing, so that what it answers and warns about is what
+// a walk on one thread gives.
+class walk_workers {
+public:
+    walk_workers(std::size_t most_threads, const std::string& folder, file_choice (*choose)(std::string_view))
+        : most_threads_(most_threads), folder_(folder), choose_(choose) {
+        threads_.reserve(most_threads_);
+    }
+    ~walk_workers() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        work_.notify_all();
+        for (worker_thread& thread : threads_) thread.join();
+    }
+    walk_workers(const walk_workers&) = delete;
+    walk_workers& operator=(const walk_workers&) = delete;
+
+    // Waits until `task` is done, doing it here when no worker took it. Throws again what it threw.
+    void wait_for(walk_task& task) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (task.now == walk_task::state::waiting) {
+            task.now = walk_task::state::running;
+            lock.unlock();
+            run(task);
+            lock.lock();
+            task.now = walk_task::state::done;
+        }
+        while (task.now != walk_task::state::done) {
+            awaited_ = &task;
+            done_.wait(lock);
+        }
+        awaited_ = nullptr;
+        if (task.failure) std::rethrow_exception(std::exchange(task.failure, nullptr));
     }
 
 private:
-    struct open_folder {
-        path_status status;
-        std::string relative;
-    };
-
-    std::string shown(std::string_view relative) const {
-        return relative.empty() ? std::string(name_) : joined_path(name_, relative);
+    void run(walk_task& task) {
+        try {
+            if (task.first == listing_task) {
+                list(*task.node);
+            } else {
+                examine(*task.node, task.first);
+            }
+        } catch (...) {
+            task.failure = std::current_exception();
+        }
     }
 
-    // Lists the folder `relative` (below `folder_`), whose status is last in `inside_`.
-    void walk(const std::string& relative) {
+    void list(folder_node& node) {
         std::vector<natural_sort_key> names;
         std::error_code error;
-        fs::directory_iterator entry(fs::u8path(joined_path(folder_, relative)), error);
+        fs::directory_iterator entry(fs::u8path(joined_path(folder_, node.relative)), error);
         for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
             std::string child = entry->path().filename().u8string();
             if (!child.empty() && child.front() != '.') names.emplace_back(std::move(child));
         }
-        if (error) report_.warning(shown(relative), "folder not read further: " + error.message());
+        if (error) node.problem = error.message();
         std::sort(names.begin(), names.end(), [](const natural_sort_key& a, const natural_sort_key& b) { return compare(a, b) < 0; });
-        for (const natural_sort_key& child_name : names) visit(joined_path(relative, child_name.text()));
+        node.names.reserve(names.size());
+        for (const natural_sort_key& name : names) node.names.push_back(joined_path(node.relative, name.text()));
+        node.examined.resize(node.names.size());
+        const std::size_t tasks = (node.names.size() + names_per_task - 1) / names_per_task;
+        node.examining.reserve(tasks);
+        for (std::size_t first = 0; first < node.names.size(); first += names_per_task) {
+            node.examining.push_back(std::make_unique<walk_task>(&node, first));
+        }
+        hand_out(node.examining);
     }
 
-    void visit(std::string child) {
-        const std::string path = joined_path(folder_, child);
-        path_status status = examine_path(path);
+    void examine(folder_node& node, std::size_t first) {
+        const std::size_t end = std::min(node.names.size(), first + names_per_task);
+        std::vector<walk_task*> listings;
+        for (std::size_t index = first; index < end; ++index) {
+            examined_name& into = node.examined[index];
+            into.status = examine_path(joined_path(folder_, node.names[index]));
+            switch (into.status.kind) {
+            case path_kind::folder:
+                // A link back to a folder it is in is not gone into: the walk warns about it.
+                if (!node.inside(into.status)) {
+                    into.folder = std::make_unique<folder_node>(node.names[index], &node, into.status);
+                    listings.push_back(&into.folder->listing);
+                }
+                break;
+            case path_kind::regular:
+            case path_kind::other:
+                into.choice = choose_(node.names[index]);
+                break;
+            case path_kind::missing:
+            case path_kind::unknown:
+                break;
+            }
+        }
+        hand_out(listings);
+    }
+
+    // Puts `tasks` in the queue for the workers, and starts one more when none is free for them.
+    template <class Tasks>
+    void hand_out(const Tasks& tasks) {
+        if (most_threads_ == 0 || tasks.empty()) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_) return;
+        for (const auto& task : tasks) queue_.push_back(&*task);
+        // The walk's own thread takes the first task it needs: a worker more only for the rest.
+        if (queue_.size() > idle_ + 1 && threads_.size() < most_threads_ && !no_more_threads_) {
+            try {
+                threads_.push_back(start_thread([this] { work_loop(); }));
+            } catch (const std::system_error&) {
+                no_more_threads_ = true;  // those that started, and the walk's thread, do the work
+            } catch (const std::bad_alloc&) {
+                no_more_threads_ = true;
+            }
+        }
+        if (idle_ > 0) work_.notify_all();
+    }
+
+    void work_loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            while (!stopped_ && queue_.empty()) {
+                ++idle_;
+                work_.wait(lock);
+                --idle_;
+            }
+            if (stopped_) return;
+            walk_task& task = *queue_.front();
+            queue_.pop_front();
+            if (task.now != walk_task::state::waiting) continue;  // taken by the walk's thread
+            task.now = walk_task::state::running;
+            lock.unlock();
+            run(task);
+            lock.lock();
+            task.now = walk_task::state::done;
+            if (awaited_ == &task) done_.notify_one();
+        }
+    }
+
+    const std::size_t most_threads_;
+    const std::string& folder_;
+    file_choice (*const choose_)(std::string_view);
+    std::mutex mutex_;
+    std::condition_variable work_;  // tasks were queued, or the walk stops
+    std::condition_variable done_;  // the awaited task is done
+    std::deque<walk_task*> queue_;
+    walk_task* awaited_ = nullptr;
+    std::size_t idle_ = 0;  // workers waiting for a task
+    bool stopped_ = false;
+    bool no_more_threads_ = false;
+    std::vector<worker_thread> threads_;  // reserved: starting one never needs memory for it here
+};
+
+class folder_walk {
+public:
+    folder_walk(const std::string& folder, std::string_view name, file_choice (*choose)(std::string_view),
+                diagnostics& report, const std::function<void()>& found, std::size_t jobs)
+        : folder_(folder), name_(name), report_(report), found_(found),
+          workers_(jobs > 1 ? jobs - 1 : 0, folder, choose) {}
+
+    folder_listing run() {
+        top_ = std::make_unique<folder_node>(std::string(), nullptr, examine_path(folder_));
+        inside_.push_back(top_.get());
+        walk(*top_);
+        return std::move(listing_);
+    }
+
+private:
+    std::string shown(std::string_view relative) const {
+        return relative.empty() ? std::string(name_) : joined_path(name_, relative);
+    }
+
+    // Takes the names of `node`, the folder last in `inside_`, in order.
+    void walk(folder_node& node) {
+        workers_.wait_for(node.listing);
+        if (!node.problem.empty()) report_.warning(shown(node.relative), "folder not read further: " + node.problem);
+        for (std::size_t index = 0; index < node.names.size(); ++index) {
+            if (index % names_per_task == 0) workers_.wait_for(*node.examining[index / names_per_task]);
+            visit(node.names[index], node.examined[index]);
+        }
+    }
+
+    void visit(std::string& child, examined_name& examined) {
+        path_status& status = examined.status;
         switch (status.kind) {
         case path_kind::folder:
-            for (const open_folder& outer : inside_) {
-                if (outer.status.same_file(status)) {
-                    report_.warning(shown(child), "skipped: a link back to the folder \"" + shown(outer.relative) +
+            for (const folder_node* outer : inside_) {
+                if (outer->status.same_file(status)) {
+                    report_.warning(shown(child), "skipped: a link back to the folder \"" + shown(outer->relative) +
                                                       "\" that holds it (a loop)");
                     return;
                 }
             }
-            inside_.push_back({std::move(status), child});
-            walk(child);
+            inside_.push_back(examined.folder.get());
+            walk(*examined.folder);
             inside_.pop_back();
             return;
         case path_kind::regular:
-            switch (choose_(child)) {
+            switch (examined.choice) {
             case file_choice::take:
                 listing_.taken.push_back(std::move(child));
                 listing_.taken_status.push_back(std::move(status));
@@ -87,10 +291,12 @@ private:
             }
             return;
         case path_kind::missing:
-            if (is_symbolic_link(path)) report_.warning(shown(child), "skipped: a dangling link");
+            if (is_symbolic_link(joined_path(folder_, child))) report_.warning(shown(child), "skipped: a dangling link");
             return;
         case path_kind::other:
-            if (choose_(child) == file_choice::take) report_.warning(shown(child), "skipped: not a regular file (" + status.description + ")");
+            if (examined.choice == file_choice::take) {
+                report_.warning(shown(child), "skipped: not a regular file (" + status.description + ")");
+            }
             return;
         case path_kind::unknown:
             report_.warning(shown(child), "skipped: " + status.description);
@@ -100,19 +306,21 @@ private:
 
     const std::string& folder_;
     std::string_view name_;
-    file_choice (*choose_)(std::string_view);
     diagnostics& report_;
     const std::function<void()>& found_;
-    std::vector<open_folder> inside_;  // the folders the walk is in, outermost first
+    std::vector<const folder_node*> inside_;  // the folders the walk is in, outermost first
     folder_listing listing_;
+    // The folders' nodes stay until the walk ends: the workers' queue may still point to their tasks.
+    std::unique_ptr<folder_node> top_;
+    walk_workers workers_;  // last: its threads stop before the nodes they work on go
 };
 
 }  // namespace
 
 folder_listing list_files_below(const std::string& folder, std::string_view name,
                                 file_choice (*choose)(std::string_view path), diagnostics& report,
-                                const std::function<void()>& found) {
-    return folder_walk(folder, name, choose, report, found).run();
+                                const std::function<void()>& found, std::size_t jobs) {
+    return folder_walk(folder, name, choose, report, found, jobs).run();
 }
 
 }  // namespace vantory::player

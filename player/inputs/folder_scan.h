@@ -11,6 +11,7 @@
 //   listed apart, for the caller to count. A taken name that is no regular file, a name the
 //   system will not describe (permission denied, name too long) and a sub-folder that cannot
 //   be read each draw a warning with the reason; the walk goes on.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,12 @@ struct folder_listing {
 
 // Answers the files below `folder` that `choose` takes or passes over. `name` is `folder` as the
 // user wrote it; warnings name what they are about below it. `found()` (may be empty) is
-// called for each file taken as it is found.
+// called for each file taken as it is found. Folders are listed and their names examined on up
+// to `jobs` threads, this one among them (`choose` is called on any of them); threads start
+// only as there is work for them. The answer, the warnings and the calls of `found` are those
+// of one thread, in the same order, all on this thread.
 folder_listing list_files_below(const std::string& folder, std::string_view name,
                                 file_choice (*choose)(std::string_view path), diagnostics& report,
-                                const std::function<void()>& found);
+                                const std::function<void()>& found, std::size_t jobs = 1);
 
 }  // namespace vantory::player

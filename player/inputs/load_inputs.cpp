@@ -474,7 +474,8 @@ private:
             };
         }
         const folder_listing listing = list_files_below(
-            path, name, options_.cue_sheets ? choose_audio_files_and_cue_sheets : choose_audio_files, *report_, found);
+            path, name, options_.cue_sheets ? choose_audio_files_and_cue_sheets : choose_audio_files, *report_, found,
+            options_.jobs);
         const std::string shown_folder = !location.empty() && location.back() == '/' ? location : location + "/";
         const auto full_path = [&path](const std::string& relative) {
             return path == "/" ? path + relative : path + "/" + relative;

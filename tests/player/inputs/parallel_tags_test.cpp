@@ -1,8 +1,11 @@
-// Audio files read on many threads give what one thread gives: the same entries, warnings and
-// progress calls, in the same order. Also run under ThreadSanitizer (scripts/sanitizers).
+// Folders scanned and audio files read on many threads give what one thread gives: the same
+// entries, warnings and progress calls, in the same order. Also run under ThreadSanitizer (scripts/sanitizers).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -54,7 +57,9 @@ std::string with_tags(const std::string& flac, const std::vector<std::string>& t
 
 // lib/ holds 3,000 FLAC files in 30 folders with tags of their own, every 97th one cut short
 // and every 89th one text in an audio file's clothes; list.m3u8 names 1,000 of them and some
-// that are missing.
+// that are missing. Among the folders, what the scan skips or warns about: a link back to lib/
+// (a loop), a dangling link, a FIFO with an audio file's name, a hidden folder, a file with no
+// reader, folders nested deeper and a CUE sheet that lists one of the files.
 class parallel_tags : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -81,6 +86,16 @@ protected:
             if (file % 300 == 7) playlist += "lib/missing " + std::to_string(file) + ".flac\n";
         }
         folder_->write("list.m3u8", playlist);
+        namespace fs = std::filesystem;
+        fs::create_directory_symlink("..", *folder_ / "lib/disc 3/again");
+        fs::create_symlink("nowhere.flac", *folder_ / "lib/disc 5/gone.flac");
+        if (::mkfifo((*folder_ / "lib/disc 7/pipe.flac").c_str(), 0600) != 0) folder_.reset();
+        if (!folder_) return;
+        folder_->write("lib/disc 9/.hidden/x.flac", flac);
+        folder_->write("lib/disc 11/odd.aac", "not read");
+        folder_->write("lib/disc 12/deeper/still deeper/track.flac", with_tags(flac, {"TITLE=Deep"}));
+        folder_->write("lib/disc 13/sheet.cue", "FILE \"track 1300.flac\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Cued\"\n"
+                                                "    INDEX 01 00:00:00\n");
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
@@ -114,7 +129,13 @@ TEST_F(parallel_tags, many_threads_give_what_one_gives) {
     EXPECT_NE(serial.find("  title Title 2999\n"), std::string::npos);
     EXPECT_NE(serial.find(": skipped: "), std::string::npos);
     EXPECT_NE(serial.find("list.m3u8:"), std::string::npos);
-    EXPECT_NE(serial.find("\n1 4000/4000\n"), std::string::npos);  // 3,000 in the folder, 1,000 listed
+    // 3,000 in the folder (one deeper, one a CUE sheet lists instead), 1,000 listed
+    EXPECT_NE(serial.find("\n1 4000/4000\n"), std::string::npos);
+    for (const char* said : {"(a loop)", "a dangling link", "not a regular file (a FIFO)", "  title Deep\n",
+                             "  title Cued\n", "skipped 1 file: .aac 1"}) {
+        EXPECT_NE(serial.find(said), std::string::npos) << said;
+    }
+    EXPECT_EQ(serial.find(".hidden"), std::string::npos);
     for (const std::size_t jobs : {2, 3, 8, 32}) {
         for (int run = 0; run < 5; ++run) {
             const std::string parallel = load_with(jobs);
