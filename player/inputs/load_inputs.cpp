@@ -28,10 +28,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fewest audio files worth a thread of their own.
-constexpr std::size_t files_per_thread = 8;
+// The fewest audio files worth a thread of their own: reading one costs a few microseconds
+// of a thread's time, starting a thread some tens.
+constexpr std::size_t files_per_thread = 32;
 
-const playlist_reader& cue_sheet_reader() { return *find_playlist_reader_by_name("CUE"); }
+// How the audio files whose tags are read are cut into runs, a run being what a thread reads
+// in one go. Run 0 is the first file alone: it is read on the loader's thread before any other
+// starts (see audio_tags.h), and the others should not wait long for it. The other runs are of
+// one size but the last: larger when there are many files, so that the threads meet seldom,
+// and small enough that each thread has several.
+struct tag_runs {
+    tag_runs(std::size_t files, std::size_t jobs)
+        : count_of_files(files),
+          size(std::clamp<std::size_t>(files / (std::max<std::size_t>(1, jobs) * 8), 8, 256)),
+          count(files == 0 ? 0 : 1 + (files - 1 + size - 1) / size),
+          threads(std::max<std::size_t>(1, std::min(jobs, files / files_per_thread))) {}
+
+    // The first file of run `run`; the count of files for the run after the last.
+    std::size_t first(std::size_t run) const { return run == 0 ? 0 : std::min(count_of_files, 1 + (run - 1) * size); }
+
+    const std::size_t count_of_files;
+    const std::size_t size;     // of every run but the first and the last
+    const std::size_t count;    // of runs
+    const std::size_t threads;  // worth starting for them
+};
+
+const playlist_reader& cue_sheet_reader() {
+    static const playlist_reader& cue = *find_playlist_reader_by_name("CUE");
+    return cue;
+}
 
 bool is_cue_sheet(std::string_view path) { return find_playlist_reader(path) == &cue_sheet_reader(); }
 
@@ -281,35 +306,76 @@ public:
             if (file.from == origin::playlist && !check_playlist_file(file, last_missing)) continue;
             if (file.read_tags) wanting.push_back(&file);
         }
-        // A thread for every few files at most: reading a small file's tags costs less than
-        // starting a thread, and a handful of files is read on this one.
-        const std::size_t jobs = std::max<std::size_t>(1, std::min(options_.jobs, wanting.size() / files_per_thread));
-        struct read_result {
+        // Files are read in runs: a worker reads a run's files and makes the entries they give
+        // into a part of the playlist, whose entries then replace theirs here, so that this
+        // thread, which applies them in order, does little more per file than take a record.
+        const tag_runs runs(wanting.size(), options_.jobs);
+        struct file_result {
             bool read = false;
+            bool changed = false;  // its entry in the part replaces the playlist's
+            std::size_t in_part = 0;
             std::string problem;
+        };
+        struct run_result {
+            explicit run_result(compact_playlist& playlist) : entries(playlist) {}
+            compact_playlist::part entries;
+            std::vector<file_result> files;
             audio_tags tags;
         };
-        // The pool's window, one slot per item in it: a few files ahead for each thread.
-        std::vector<read_result> results(std::max<std::size_t>(1, std::min(jobs * 32, wanting.size())));
+        // The pool's window, one slot per run in it: a few runs ahead for each thread.
+        std::vector<run_result> results;
+        const std::size_t slots = std::max<std::size_t>(1, std::min(runs.threads * 4, runs.count));
+        results.reserve(slots);
+        for (std::size_t slot = 0; slot < slots; ++slot) results.emplace_back(playlist_);
         bool reported = false;
-        const auto work = [&](std::size_t item) {
-            // Only the file is read here: the entry, shared with the applying thread, is not touched.
-            // Each file was found regular when its entry was made or checked.
-            read_result& result = results[item % results.size()];
-            result.problem.clear();
-            result.read = read_audio_tags(playlist_.resolved(wanting[item]->index), true, result.tags, result.problem);
-        };
-        const auto apply = [&](std::size_t item) {
-            read_result& result = results[item % results.size()];
-            apply_tags(*wanting[item], result.read, result.problem, result.tags);
-            result.tags = audio_tags();
-            const std::size_t done = item + 1;
-            if (options_.progress && options_.progress_interval > 0 && done % options_.progress_interval == 0) {
-                options_.progress({load_progress::stage::reading_tags, done, wanting.size()});
-                reported = true;
+        const auto work = [&](std::size_t run) {
+            // Entries are only read here, and made anew in the part: the playlist's records
+            // change on the applying thread alone. Each file was found regular when its entry
+            // was made or checked.
+            run_result& result = results[run % results.size()];
+            result.entries.clear();
+            const std::size_t first = runs.first(run);
+            result.files.resize(runs.first(run + 1) - first);
+            for (std::size_t item = 0; item < result.files.size(); ++item) {
+                file_result& file = result.files[item];
+                const std::size_t index = wanting[first + item]->index;
+                file.problem.clear();
+                result.tags = audio_tags();
+                file.read = read_audio_tags(playlist_.resolved(index), true, result.tags, file.problem);
+                file.changed = file.read && (!result.tags.fields.empty() || !std::isnan(result.tags.length));
+                if (!file.changed) continue;
+                playlist_entry entry = playlist_.entry(index);
+                // File tags win; the playlist's text fills the gaps.
+                if (entry.fields.empty()) {
+                    std::swap(entry.fields, result.tags.fields);
+                } else {
+                    result.tags.fields.for_each(
+                        [&](std::string_view name, std::string_view value) { entry.fields.set(name, value); });
+                }
+                if (!std::isnan(result.tags.length)) entry.length = result.tags.length;
+                file.in_part = result.entries.size();
+                result.entries.append(entry);
             }
         };
-        run_in_order(wanting.size(), jobs, results.size(), work, apply);
+        const auto apply = [&](std::size_t run) {
+            run_result& result = results[run % results.size()];
+            const std::size_t first = runs.first(run);
+            for (std::size_t item = 0; item < result.files.size(); ++item) {
+                const file_result& file = result.files[item];
+                const pending_file& pending = *wanting[first + item];
+                if (!file.read) {
+                    say_unread(pending, file.problem);
+                } else if (file.changed) {
+                    playlist_.replace_from(result.entries, file.in_part, pending.index);
+                }
+                const std::size_t done = first + item + 1;
+                if (options_.progress && options_.progress_interval > 0 && done % options_.progress_interval == 0) {
+                    options_.progress({load_progress::stage::reading_tags, done, wanting.size()});
+                    reported = true;
+                }
+            }
+        };
+        run_in_order(runs.count, runs.threads, results.size(), work, apply);
         if (reported && wanting.size() % options_.progress_interval != 0) {
             options_.progress({load_progress::stage::reading_tags, wanting.size(), wanting.size()});
         }
@@ -486,16 +552,25 @@ private:
                 report_->warning(passed_over_.back(), "skipped: no reader for " + lower_suffix(relative) + " files");
             }
         }
+        // Which of the files taken are CUE sheets, asked once each.
+        std::vector<bool> is_sheet(listing.taken.size(), false);
+        bool any_sheet = false;
+        if (options_.cue_sheets) {
+            for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
+                is_sheet[taken] = is_cue_sheet(listing.taken[taken]);
+                any_sheet = any_sheet || is_sheet[taken];
+            }
+        }
         std::vector<folder_sheet> sheets;
         std::map<std::string, std::size_t> claimed;  // audio file -> the sheet that lists it
-        if (options_.cue_sheets) read_sheets(listing, shown_folder, full_path, sheets, claimed);
+        if (any_sheet) read_sheets(listing, is_sheet, shown_folder, full_path, sheets, claimed);
         make_room(listing.taken.size());
         for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
             const std::string& relative = listing.taken[taken];
-            if (is_cue_sheet(relative)) continue;
+            if (is_sheet[taken]) continue;
             if (!may_add_one()) return;
             std::string file = full_path(relative);
-            const auto sheet = claimed.find(file);
+            const auto sheet = claimed.empty() ? claimed.end() : claimed.find(file);
             if (sheet == claimed.end()) {
                 if (output_.is_output(file, listing.taken_status[taken])) {
                     guard_->found = chain_to({location, shown_folder + relative});
@@ -508,17 +583,20 @@ private:
         }
     }
 
-    // Reads the CUE sheets of `listing` and lets each claim the audio files of the listing it
-    // names that no sheet before it claimed; a sheet that claims none is not used, with a warning.
+    // Reads the CUE sheets of `listing` (those `is_sheet` marks) and lets each claim the audio
+    // files of the listing it names that no sheet before it claimed; a sheet that claims none is
+    // not used, with a warning.
     template <class full_path_of>
-    void read_sheets(const folder_listing& listing, const std::string& shown_folder, const full_path_of& full_path,
-                     std::vector<folder_sheet>& sheets, std::map<std::string, std::size_t>& claimed) {
+    void read_sheets(const folder_listing& listing, const std::vector<bool>& is_sheet, const std::string& shown_folder,
+                     const full_path_of& full_path, std::vector<folder_sheet>& sheets,
+                     std::map<std::string, std::size_t>& claimed) {
         std::set<std::string> audio_files;
-        for (const std::string& relative : listing.taken) {
-            if (!is_cue_sheet(relative)) audio_files.insert(full_path(relative));
+        for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
+            if (!is_sheet[taken]) audio_files.insert(full_path(listing.taken[taken]));
         }
-        for (const std::string& relative : listing.taken) {
-            if (!is_cue_sheet(relative)) continue;
+        for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
+            if (!is_sheet[taken]) continue;
+            const std::string& relative = listing.taken[taken];
             folder_sheet sheet;
             sheet.name = shown_folder + relative;
             const std::string path = full_path(relative);
@@ -813,34 +891,25 @@ private:
         return exists;
     }
 
-    // Gives the entry of `file` what reading its file gave, or says why it gave nothing.
-    void apply_tags(const pending_file& file, bool read, const std::string& problem, const audio_tags& tags) {
+    // Says why the file of `file` gave nothing, and drops its entry unless a playlist named it.
+    void say_unread(const pending_file& file, const std::string& problem) {
         const std::string location = playlist_.location(file.index);
-        if (!read) {
-            switch (file.from) {
-            case origin::command_line:
-                top_report_.error(location, problem);
-                failed_ = true;
-                unreadable_.push_back(file.index);
-                break;
-            case origin::folder:
-                top_report_.warning(location, "skipped: " + problem);
-                unreadable_.push_back(file.index);
-                ++unreadable_in_folders_;
-                break;
-            case origin::playlist:
-                // The playlist's own text still describes the entry, so it stays.
-                top_report_.warning(*file.playlist, file.line, "tags of " + in_quotes(location) + " not read: " + problem);
-                break;
-            }
-            return;
+        switch (file.from) {
+        case origin::command_line:
+            top_report_.error(location, problem);
+            failed_ = true;
+            unreadable_.push_back(file.index);
+            break;
+        case origin::folder:
+            top_report_.warning(location, "skipped: " + problem);
+            unreadable_.push_back(file.index);
+            ++unreadable_in_folders_;
+            break;
+        case origin::playlist:
+            // The playlist's own text still describes the entry, so it stays.
+            top_report_.warning(*file.playlist, file.line, "tags of " + in_quotes(location) + " not read: " + problem);
+            break;
         }
-        if (!tags.fields.empty()) {
-            field_list fields = playlist_.fields(file.index);
-            tags.fields.for_each([&](std::string_view name, std::string_view value) { fields.set(name, value); });
-            playlist_.set_fields(file.index, fields);
-        }
-        if (!std::isnan(tags.length)) playlist_.set_length(file.index, tags.length);
     }
 
     const load_options& options_;

@@ -141,22 +141,33 @@ void compact_playlist::append(const playlist_entry& entry) {
     records_.push_back(added);
 }
 
+void compact_playlist::take_blocks(part& from) {
+    if (from.blocks_.empty()) return;
+    const std::size_t needed = blocks_.size() + from.blocks_.size();
+    if (needed > blocks_.capacity()) blocks_.reserve(std::max(needed, blocks_.capacity() * 2));
+    for (std::unique_ptr<char[]>& block : from.blocks_) blocks_.push_back(std::move(block));
+    from.blocks_.clear();
+    from.block_free_ = nullptr;
+    from.block_left_ = 0;
+}
+
+compact_playlist::record compact_playlist::record_of(const part& from, std::size_t index) {
+    const part::kept_entry& kept = from.kept_[index];
+    record made;
+    made.length = kept.length;
+    made.bytes = kept.size > 0 ? kept.bytes : nullptr;
+    return made;
+}
+
 void compact_playlist::append_from(part& from, std::size_t index) {
     if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
-    if (!from.blocks_.empty()) {
-        // Room first, so that memory running out leaves both as they were.
-        const std::size_t needed = blocks_.size() + from.blocks_.size();
-        if (needed > blocks_.capacity()) blocks_.reserve(std::max(needed, blocks_.capacity() * 2));
-        for (std::unique_ptr<char[]>& block : from.blocks_) blocks_.push_back(std::move(block));
-        from.blocks_.clear();
-        from.block_free_ = nullptr;
-        from.block_left_ = 0;
-    }
-    const part::kept_entry& kept = from.kept_[index];
-    record added;
-    added.length = kept.length;
-    added.bytes = kept.size > 0 ? kept.bytes : nullptr;
-    records_.push_back(added);
+    take_blocks(from);
+    records_.push_back(record_of(from, index));
+}
+
+void compact_playlist::replace_from(part& from, std::size_t index_in_part, std::size_t index) {
+    take_blocks(from);
+    records_[index] = record_of(from, index_in_part);
 }
 
 char* compact_playlist::part::storage(std::size_t size) {

@@ -90,6 +90,10 @@ public:
     // entry it was made from. `from` must be made for this playlist and no longer be appended to
     // until it is cleared: the playlist takes over the bytes of all its entries the first time.
     void append_from(part& from, std::size_t index);
+    // Makes entry `index` (below size()) entry `index_in_part` of `from`, taking over the part's
+    // bytes as append_from does: what set_fields and set_length would make of it, when `from`
+    // holds the entry changed so. Changes nothing but that record and the blocks.
+    void replace_from(part& from, std::size_t index_in_part, std::size_t index);
 
     // Entry `index` (below size()); a location or resolved path kept in parts is joined in
     // `scratch`, which the view may then point into.
@@ -152,6 +156,11 @@ private:
 
     // Room for `size` bytes that stay where they are until the playlist is cleared.
     char* storage(std::size_t size);
+    // Takes over the blocks of `from` (see append_from); room first, so that memory running out
+    // leaves both as they were.
+    void take_blocks(part& from);
+    // The record for entry `index` of `from`, whose blocks are taken over.
+    static record record_of(const part& from, std::size_t index);
     // The code of a text that begins with `folder`: the folder's number, adding it when new,
     // plus first_folder; 0 (location_whole, resolved_whole) when too many folders are known.
     // `last_code` is the code this answered last for texts of the same kind. Only with tables_
