@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "export/described_format.h"
-#include "export/line_text.h"
 #include "formats/html_escape.h"
 #include "formats/playlist_statistics.h"
 #include "host/interfaces/host_access.h"
@@ -130,34 +129,49 @@ bool html_output_format::get_header(string_buffer& out) {
 }
 
 void html_output_format::format_line(string_buffer& line, int32_t, int32_t) {
-    growable_string scratch;
-    const text_bytes visible = visible_bytes(line.get_text(), line.get_length(), scratch);
-    if (!visible.text) return;
-    int32_t length = visible.length;
-    while (length > 0 && visible.text[length - 1] == ' ') --length;
-    const int64_t escaped = escaped_length(visible.text, length);
-
-    if (escaped == length && visible.text == line.get_text() && visible.length == line.get_length()) {
-        // Nothing to take out or escape: the line only loses its trailing spaces and gains
-        // the line end, in place. Should the line not take it, the spaces are put back.
-        const int32_t spaces = visible.length - length;
-        line.truncate(length);
-        line.append(line_end, int32_t(sizeof line_end - 1));
-        if (int64_t(line.get_length()) != int64_t(length) + int64_t(sizeof line_end - 1)) {
-            line.truncate(length);
-            for (int32_t count = 0; count < spaces; ++count) line.append(" ", 1);
+    const char* text = line.get_text();
+    const int32_t length = line.get_length();
+    // Written aside and set at the end, so that running out of memory leaves the line as it
+    // was: on the stack when no line of that length can outgrow it (a byte gives at most the
+    // five of "&amp;"), else in storage of the size it takes.
+    constexpr int64_t room = int64_t(sizeof line_end) + escaping_slack;
+    char local[2048];
+    char* result = local;
+    char* storage = nullptr;
+    int32_t unchanged = 0;
+    if (int64_t(length) * 5 + room > int64_t(sizeof local)) {
+        unchanged = unchanged_prefix(text, length);
+        if (unchanged == length) {
+            // Nothing to take out or escape: the line only loses its trailing spaces and gains
+            // the line end, in place. Should the line not take it, the spaces are put back.
+            int32_t kept = length;
+            while (kept > 0 && text[kept - 1] == ' ') --kept;
+            const int32_t spaces = length - kept;
+            line.truncate(kept);
+            line.append(line_end, int32_t(sizeof line_end - 1));
+            if (int64_t(line.get_length()) != int64_t(kept) + int64_t(sizeof line_end - 1)) {
+                line.truncate(kept);
+                for (int32_t count = 0; count < spaces; ++count) line.append(" ", 1);
+            }
+            return;
         }
-        return;
+        const int64_t needed = unchanged + escaped_visible_length(text + unchanged, length - unchanged) + room;
+        if (needed > INT32_MAX) {
+            count_allocation_failure();  // no text can hold it: the run must not pass the line as done
+            return;
+        }
+        storage = allocate_text_storage(std::size_t(needed));
+        if (!storage) return;
+        result = storage;
+        std::memcpy(result, text, std::size_t(unchanged));
     }
-    // Built aside and set at the end, so that running out of memory leaves the line as it was.
-    growable_string result;
-    const int64_t needed = escaped + int64_t(sizeof line_end);
-    if (needed > INT32_MAX - 1 || !result.reserve(int32_t(needed))) return;
-    if (!append_escaped(visible.text, length, result) ||
-        !result.append_bytes(line_end, int32_t(sizeof line_end - 1))) {
-        return;
-    }
-    line.set(result.get_text(), result.get_length());
+    char* end = write_escaped_visible(text + unchanged, length - unchanged, result + unchanged);
+    // An entity ends in ";", so the trailing spaces of the escaped text are those of the text.
+    while (end != result && end[-1] == ' ') --end;
+    std::memcpy(end, line_end, sizeof line_end - 1);
+    end += sizeof line_end - 1;
+    line.set(result, int32_t(end - result));
+    free_text_storage(storage);
 }
 
 }  // namespace vantory
