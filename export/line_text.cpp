@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "export/byte_scan.h"
+
 namespace vantory {
 
 text_bytes visible_bytes(const char* text, int32_t length, growable_string& scratch) {
@@ -37,22 +39,28 @@ int32_t visible_width(const char* text) { return measure_line(text, bounded_leng
 line_measure measure_line(const char* text, int32_t text_length) {
     // One walk: each character counts one, less its bytes when it is a mark or inside a span
     // (so a mark and an ASCII byte inside count nothing). Outside spans, runs of ASCII
-    // without a mark are counted eight bytes at a time; only the rest meets the decoder.
+    // without a mark are counted eight bytes at a time (the last few as the end of a word);
+    // only the rest meets the decoder.
+    using namespace byte_scan;
     const std::size_t length = text_length > 0 ? std::size_t(text_length) : 0;
+    // Flags each byte above 0x7F and each mark of a word (and perhaps a 0x02 after a mark).
+    const auto not_plain = [](word bytes) { return (((bytes ^ repeated(color_code_mark)) - ones) | bytes) & high_bits; };
     int32_t width = 0;
     bool inside = false;
     bool has_mark = false;
     std::size_t at = 0;
     while (at < length) {
-        uint64_t word = 0;
-        if (!inside && length - at >= sizeof word) {
-            std::memcpy(&word, text + at, sizeof word);
-            const uint64_t marks = word ^ 0x0303030303030303u;  // a zero byte where a mark was
-            const bool word_has_mark = ((marks - 0x0101010101010101u) & ~marks & 0x8080808080808080u) != 0;
-            if ((word & 0x8080808080808080u) == 0 && !word_has_mark) {
-                width += int32_t(sizeof word);
-                at += sizeof word;
-                continue;
+        if (!inside) {
+            while (length - at >= sizeof(word) && not_plain(load(text + at)) == 0) {
+                width += int32_t(sizeof(word));
+                at += sizeof(word);
+            }
+            const std::size_t left = length - at;
+            if (left < sizeof(word) && length >= sizeof(word) &&
+                without_first(not_plain(load(text + length - sizeof(word))), int(sizeof(word) - left)) == 0) {
+                width += int32_t(left);
+                at = length;
+                break;
             }
         }
         const auto byte = static_cast<unsigned char>(text[at]);

@@ -52,6 +52,13 @@ TEST(line_text, visible_width_counts_characters_outside_spans) {
         {"12345678\xC3\xA9" "12345678", 17},
         {"123456789\x80" "123456789", 9},
         {"\x03" "a span longer than eight bytes\x03" "12345678", 8},
+        // The last bytes, read as the end of a word that overlaps those before: a mark, a
+        // multi-byte character and an undecodable byte among them, or just before them.
+        {"123456789\x03" "ab", 9},
+        {"1234567890\xC3\xA9", 11},
+        {"1234567\x03" "89\x03" "a", 8},
+        {"12345678901\x80", 11},
+        {"1234567\x80" "abc", 7},
     };
     for (const auto& row : cases) {
         EXPECT_EQ(visible_width(row.text.c_str()), row.expected) << testing::PrintToString(row.text);
