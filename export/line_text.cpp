@@ -56,6 +56,7 @@ line_measure measure_line(const char* text, int32_t text_length) {
                 at += sizeof(word);
             }
             const std::size_t left = length - at;
+            if (left == 0) break;
             if (left < sizeof(word) && length >= sizeof(word) &&
                 without_first(not_plain(load(text + length - sizeof(word))), int(sizeof(word) - left)) == 0) {
                 width += int32_t(left);
