@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -30,7 +31,8 @@ public:
 
     const title_format_script& find(const char* spec) {
         if (!spec) return display_format_;
-        if (last_ && last_text_ == spec) return *last_;
+        // Asked once per entry: one pass over the spec, not a length and then a compare.
+        if (last_ && std::strcmp(last_text_.c_str(), spec) == 0) return *last_;
         auto found = scripts_.find(spec);
         if (found == scripts_.end()) found = scripts_.emplace(spec, compile_title_format(spec)).first;
         last_text_ = spec;

@@ -66,13 +66,17 @@ private:
             }
             return true;
         case node_kind::section:
+        {
             if (depth >= max_nesting_depth) return false;  // the compiler nests no deeper
+            const std::size_t first = path_.steps_.size();
             path_.steps_.push_back({step_kind::section_start, false, 0, 0, 0, 0});
             for (uint32_t i = 0; i < current.child_count; ++i) {
                 if (!add_part(child(current, i), depth + 1)) return false;
             }
             path_.steps_.push_back({step_kind::section_end, false, 0, 0, 0, 0});
+            join_optional_value(first);
             return true;
+        }
         case node_kind::call:
             return add_call(current);
         case node_kind::text:
@@ -80,6 +84,24 @@ private:
             return false;  // text is constant; an error reading the entry is left to the interpreter
         }
         return false;
+    }
+
+    // Makes the section of steps[first, end), when it is "[text %field% text]", one step.
+    void join_optional_value(std::size_t first) {
+        std::vector<step>& steps = path_.steps_;
+        const auto is_text = [](const step& each) { return each.kind == step_kind::constant && !each.truth; };
+        std::size_t at = first + 1;
+        const step none{step_kind::constant, false, 0, 0, 0, 0};
+        const step prefix = is_text(steps[at]) ? steps[at++] : none;
+        if (steps[at].kind != step_kind::field && steps[at].kind != step_kind::special_field) return;
+        const step field = steps[at++];
+        const step suffix = is_text(steps[at]) ? steps[at++] : none;
+        if (at + 1 != steps.size()) return;
+        steps.resize(first);
+        steps.push_back({step_kind::optional_value, false, 0, uint32_t(path_.sources_.size()), 3, 0});
+        path_.sources_.push_back(prefix);
+        path_.sources_.push_back(field);
+        path_.sources_.push_back(suffix);
     }
 
     bool add_call(const node& call) {
@@ -267,6 +289,19 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
         case step_kind::special_field:
             put(read(each));
             break;
+        case step_kind::optional_value: {
+            const step& prefix = sources_[each.offset];
+            const step& suffix = sources_[each.offset + 2];
+            const value made = read(sources_[each.offset + 1]);
+            appended += prefix.cost + made.cost + suffix.cost;
+            if (made.truth) {
+                if (prefix.length > 0) out.append(pool_.data() + prefix.offset, prefix.length);
+                out.append(made.text.data(), made.text.size());
+                if (suffix.length > 0) out.append(pool_.data() + suffix.offset, suffix.length);
+                current = true;
+            }
+            break;
+        }
         case step_kind::section_start:
             open[depth++] = {out.size(), current};
             current = false;

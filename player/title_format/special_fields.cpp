@@ -94,17 +94,28 @@ std::string_view length_seconds_fp_text(double length, special_field_buffer& buf
 }
 
 std::size_t digit_count(uint32_t value) {
+    static constexpr uint32_t powers_of_ten[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     std::size_t count = 1;
-    for (; value >= 10; value /= 10) ++count;
+    while (count < 10 && value >= powers_of_ten[count - 1]) ++count;
     return count;
 }
 
-// `number` (at least 1) zero-padded to the digit count of `total`.
+// `number` (at least 1) zero-padded to the digit count of `total`, two digits at a time.
 std::string_view playlist_number_text(int32_t number, int32_t total, special_field_buffer& buffer) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324"
+        "25262728293031323334353637383940414243444546474849"
+        "50515253545556575859606162636465666768697071727374"
+        "75767778798081828384858687888990919293949596979899";
     // The wider of the two has the greater digit count.
     const std::size_t width = digit_count(uint32_t(std::max(number, total)));
     auto rest = uint32_t(number);
-    for (std::size_t at = width; at > 0; --at, rest /= 10) buffer.bytes[at - 1] = char('0' + rest % 10);
+    std::size_t at = width;
+    for (; at >= 2; at -= 2, rest /= 100) {
+        buffer.bytes[at - 2] = pairs[rest % 100 * 2];
+        buffer.bytes[at - 1] = pairs[rest % 100 * 2 + 1];
+    }
+    if (at == 1) buffer.bytes[0] = char('0' + rest % 10);
     return {buffer.bytes, width};
 }
 

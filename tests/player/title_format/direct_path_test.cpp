@@ -87,6 +87,7 @@ const char* const direct_scripts[] = {
     "%missing%",
     "[%missing%]",
     "[[%artist%]x]y",
+    "[%_playlist_number%$char(31)][$char(31)%missing%][x%title%y][%title%z][z%empty%][%_length_seconds%]",
     "[a[%missing%]b%artist%]",
     "[x$tab(3)]%title%$tab(-1)$tab(0)$tab(2)",
     "%artist%$char(31)%title%$char(31)$crlf()$rgb(255,0,9999)$rgb()",

@@ -254,7 +254,8 @@ TEST(title_format, playlist_number_is_padded_to_the_total) {
         std::string expected;
     } rows[] = {
         {1, 1, "1"}, {1, 9, "1"}, {1, 12, "01"}, {12, 12, "12"}, {7, 1000, "0007"}, {1000, 1000, "1000"},
-        {0, 0, "?"}, {0, 5, "?"},
+        {0, 0, "?"}, {0, 5, "?"}, {12345, 100000, "012345"}, {98765, 123456, "098765"}, {5, 99999, "00005"},
+        {120, 9, "120"}, {3, 0, "3"}, {2147483647, 2147483647, "2147483647"}, {1, 2147483647, "0000000001"},
     };
     for (const auto& each : rows) {
         EXPECT_EQ(format("%_playlist_number%", playlist_entry{}, each.number, each.total), each.expected)
