@@ -1,6 +1,7 @@
 #include "player/playlist/compact_playlist.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -18,6 +19,50 @@ constexpr std::size_t largest_block_size = std::size_t(1) << 20;
 constexpr std::size_t part_block_size = std::size_t(1) << 14;
 // Past this many folders, locations and resolved paths are stored whole: sharing no longer pays.
 constexpr std::size_t most_folders = std::size_t(1) << 16;
+
+// An entry's length takes one byte in the usual cases: a varint 0 for the unknown length (the
+// quiet NaN, bit for bit), 2 + n for a whole number of seconds n, and otherwise 1 and the
+// value's 8 bytes as they are.
+constexpr uint64_t length_unknown = 0;
+constexpr uint64_t length_as_is = 1;
+constexpr uint64_t first_whole_length = 2;
+constexpr double largest_whole_length = 9007199254740992.0;  // 2^53: each whole number below is exact
+
+bool is_unknown_length(double length) {
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    return std::memcmp(&length, &unknown, sizeof length) == 0;
+}
+
+uint64_t length_code(double length) {
+    if (is_unknown_length(length)) return length_unknown;
+    if (length >= 0.0 && length < largest_whole_length && length == std::floor(length) && !std::signbit(length)) {
+        return first_whole_length + uint64_t(length);
+    }
+    return length_as_is;
+}
+
+std::size_t length_size(double length) {
+    const uint64_t code = length_code(length);
+    return varint_size(code) + (code == length_as_is ? sizeof(double) : 0);
+}
+
+char* write_length(char* out, double length) {
+    const uint64_t code = length_code(length);
+    out = write_varint(out, code);
+    if (code != length_as_is) return out;
+    std::memcpy(out, &length, sizeof length);
+    return out + sizeof length;
+}
+
+double read_length(const char*& at) {
+    const uint64_t code = read_varint(at);
+    if (code == length_unknown) return std::numeric_limits<double>::quiet_NaN();
+    if (code >= first_whole_length) return double(code - first_whole_length);
+    double length;
+    std::memcpy(&length, at, sizeof length);
+    at += sizeof length;
+    return length;
+}
 
 }  // namespace
 
@@ -58,6 +103,7 @@ compact_playlist::entry_parts compact_playlist::parts_of(const record& entry) {
     entry_parts parts;
     if (!entry.bytes) return parts;
     const char* at = entry.bytes;
+    parts.length = read_length(at);
     parts.location_folder = read_varint(at);
     const auto location_length = std::size_t(read_varint(at));
     parts.resolved = read_varint(at);
@@ -72,15 +118,16 @@ compact_playlist::entry_parts compact_playlist::parts_of(const record& entry) {
 std::size_t compact_playlist::stored_size(const entry_parts& parts) {
     const bool whole = parts.resolved == resolved_whole;
     if (parts.location_folder == location_whole && whole && parts.location.empty() && parts.fields.empty() &&
-        parts.whole_resolved.empty()) {
+        parts.whole_resolved.empty() && is_unknown_length(parts.length)) {
         return 0;
     }
-    return varint_size(parts.location_folder) + varint_size(parts.location.size()) + varint_size(parts.resolved) +
+    return length_size(parts.length) + varint_size(parts.location_folder) + varint_size(parts.location.size()) + varint_size(parts.resolved) +
            varint_size(parts.fields.size()) + (whole ? varint_size(parts.whole_resolved.size()) : 0) +
            parts.location.size() + parts.fields.size() + parts.whole_resolved.size();
 }
 
 void compact_playlist::write_parts(const entry_parts& parts, char* out) {
+    out = write_length(out, parts.length);
     out = write_varint(out, parts.location_folder);
     out = write_varint(out, parts.location.size());
     out = write_varint(out, parts.resolved);
@@ -106,6 +153,7 @@ compact_playlist::entry_parts compact_playlist::parts_for(const playlist_entry& 
     const std::string_view location = entry.location;
     const std::string_view resolved = entry.resolved;
     entry_parts parts;
+    parts.length = entry.length;
     parts.location = location;
     // The location's folder part, up to its last separator, is shared with the other entries
     // written in that folder. (A loop of its own: find_last_of looks each byte up in its set
@@ -136,7 +184,6 @@ void compact_playlist::append(const playlist_entry& entry) {
         },
         [this](const field_list& fields) { return fields_.encode(fields); });
     record added;
-    added.length = entry.length;
     added.bytes = store(parts);
     records_.push_back(added);
 }
@@ -154,7 +201,6 @@ void compact_playlist::take_blocks(part& from) {
 compact_playlist::record compact_playlist::record_of(const part& from, std::size_t index) {
     const part::kept_entry& kept = from.kept_[index];
     record made;
-    made.length = kept.length;
     made.bytes = kept.size > 0 ? kept.bytes : nullptr;
     return made;
 }
@@ -198,7 +244,7 @@ void compact_playlist::part::append(const playlist_entry& entry) {
     if (kept_.size() == kept_.capacity()) kept_.reserve(kept_.empty() ? 1024 : kept_.size() * 2);
     char* const bytes = size > 0 ? storage(size) : nullptr;
     if (bytes) write_parts(parts, bytes);
-    kept_.push_back({bytes, size, entry.length});
+    kept_.push_back({bytes, size});
 }
 
 void compact_playlist::part::clear() {
@@ -245,7 +291,7 @@ entry_view compact_playlist::view(std::size_t index, std::string& scratch) const
     view.location = parts.location;
     view.fields = parts.fields;
     view.names = &fields_;
-    view.length = entry.length;
+    view.length = parts.length;
     // A location or resolved path in parts is joined in one text: the resolved path's folder,
     // then the location's folder and the rest of the location.
     const std::string_view resolved_folder = folder_of(parts.resolved);
@@ -297,6 +343,25 @@ void compact_playlist::set_fields(std::size_t index, const field_list& fields) {
     entry_parts parts = parts_of(entry);
     const std::lock_guard<std::mutex> lock(tables_.mutex);
     parts.fields = fields_.encode(fields);
+    entry.bytes = store(parts);
+}
+
+double compact_playlist::length(std::size_t index) const {
+    const char* at = records_[index].bytes;
+    return at ? read_length(at) : std::numeric_limits<double>::quiet_NaN();
+}
+
+void compact_playlist::set_length(std::size_t index, double length) {
+    record& entry = records_[index];
+    entry_parts parts = parts_of(entry);
+    if (entry.bytes && length_size(length) == length_size(parts.length)) {
+        // The same room: written in place.
+        write_length(const_cast<char*>(entry.bytes), length);
+        return;
+    }
+    // Bytes of another size: the entry moves to new ones, as for set_fields.
+    parts.length = length;
+    const std::lock_guard<std::mutex> lock(tables_.mutex);
     entry.bytes = store(parts);
 }
 

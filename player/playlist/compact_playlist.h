@@ -1,8 +1,8 @@
 #pragma once
 // The player's playlist, kept compact: a playlist holds up to millions of entries of a few
 // short texts each, and three heap strings per entry cost more time and memory than reading
-// them. Each entry is one 16-byte record; its texts lie in large shared blocks, their lengths
-// in a few bytes before them; its fields name their names by number (compact_fields). Folders
+// them. Each entry is one pointer to its bytes in large shared blocks: its length, then its
+// texts, their lengths in a few bytes before them; its fields name their names by number (compact_fields). Folders
 // are shared: a location as written keeps only what follows its folder part ("music/12/"), and
 // a resolved path that is a playlist's folder and the location shares that folder with every
 // other entry of it; one that is the location itself is not stored twice. Nothing is freed
@@ -66,8 +66,7 @@ public:
         friend class compact_playlist;
         struct kept_entry {
             const char* bytes;  // in blocks_, or in the playlist's blocks once it took them
-            std::size_t size;   // 0: no location, fields or resolved path
-            double length;
+            std::size_t size;   // 0: no location, fields, resolved path or length
         };
         // Room for `size` bytes in blocks_.
         char* storage(std::size_t size);
@@ -104,12 +103,14 @@ public:
     // The same, as a text of its own.
     std::string location(std::size_t index) const;
     std::string resolved(std::size_t index) const;
-    double length(std::size_t index) const { return records_[index].length; }
+    double length(std::size_t index) const;
     field_list fields(std::size_t index) const;
     // A copy of entry `index` in the form the readers build.
     playlist_entry entry(std::size_t index) const;
 
-    void set_length(std::size_t index, double length) { records_[index].length = length; }
+    // Changes nothing but entry `index`, and the blocks when its length needs more bytes or
+    // fewer: other entries may be read meanwhile on other threads, as for set_fields.
+    void set_length(std::size_t index, double length);
     // Replaces the fields of entry `index` (the old bytes stay unused in their block). Changes
     // nothing but that entry, the blocks and the field names not numbered yet: other entries
     // may be read meanwhile on other threads, through view() (its fields too), location() and
@@ -127,7 +128,8 @@ public:
     void clear();
 
 private:
-    // An entry's bytes begin with four varints: how the location begins (location_whole, or
+    // An entry's bytes begin with its length (see write_length), then four varints: how the
+    // location begins (location_whole, or
     // first_folder + n for folders_[n] followed by the rest of it), the length of the location
     // or its rest, where the resolved path is (resolved_whole, resolved_is_location, or
     // first_folder + n for folders_[n] followed by the location) and the fields' length; a
@@ -139,13 +141,13 @@ private:
     static constexpr uint64_t first_folder = 2;
 
     struct record {
-        const char* bytes = nullptr;  // null: no location, fields or resolved path
-        double length = std::numeric_limits<double>::quiet_NaN();
+        const char* bytes = nullptr;  // null: no location, fields, resolved path or length
     };
-    static_assert(sizeof(record) == 16, "a record per entry: keep it small");
+    static_assert(sizeof(record) == sizeof(void*), "a record per entry: keep it small");
 
     // An entry's bytes, taken apart.
     struct entry_parts {
+        double length = std::numeric_limits<double>::quiet_NaN();
         uint64_t location_folder = location_whole;
         std::string_view location;  // the location, or what follows its folder
         uint64_t resolved = resolved_whole;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,46 @@ TEST(compact_playlist, changes_touch_only_their_entry) {
     expect_same(playlist_entry(), playlist, 4);
     playlist.clear();
     EXPECT_TRUE(playlist.empty());
+}
+
+// A length is kept in as few bytes as it needs; every double reads back bit for bit, whether
+// given with the entry or set later, and setting one that needs more or fewer bytes changes no
+// other entry.
+TEST(compact_playlist, lengths_read_back_bit_for_bit) {
+    const double lengths[] = {
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 1.0, 127.0,
+        128.0, 123.5, -3.0, 9007199254740991.0, 9007199254740992.0, 1e300, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
+    };
+    const auto bits = [](double value) {
+        uint64_t out;
+        std::memcpy(&out, &value, sizeof out);
+        return out;
+    };
+    compact_playlist playlist;
+    for (const bool with_text : {false, true}) {
+        for (const double length : lengths) {
+            playlist.append(with_text ? make_entry("a.flac", "/m/a.flac", {{"title", "A"}}, length)
+                                      : make_entry("", "", {}, length));
+        }
+    }
+    const std::size_t count = playlist.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        EXPECT_EQ(bits(playlist.length(index)), bits(lengths[index % std::size(lengths)])) << index;
+    }
+    // Each entry's length set to the one after it in the table, then read back with the others.
+    for (std::size_t index = 0; index < count; ++index) {
+        playlist.set_length(index, lengths[(index + 1) % std::size(lengths)]);
+        for (std::size_t other = 0; other < count; ++other) {
+            const double expected = lengths[(other + (other <= index ? 1 : 0)) % std::size(lengths)];
+            ASSERT_EQ(bits(playlist.length(other)), bits(expected)) << index << " " << other;
+        }
+        std::string scratch;
+        EXPECT_EQ(bits(playlist.view(index, scratch).length), bits(playlist.length(index)));
+        if (index >= count / 2) {
+            EXPECT_EQ(playlist.location(index), "a.flac");
+        }
+    }
 }
 
 // The playlist numbers at most 255 field names; the names past those are kept in the entries.
