@@ -13,7 +13,8 @@ namespace vantory::player {
 
 namespace {
 
-// A handle is its table pointer and nothing else: ten million of them are 80 MB, not 700.
+// A handle is its table pointer and nothing else: ten million of them are 80 MB, not 700 (and
+// their reference counts a bit each, see track_handle_block::add_ref).
 // Handles lie in chunks of `chunk_bytes`, aligned to that size, each beginning with a pointer
 // to its block; a handle finds the chunk by rounding its own address down, and its number in
 // the block from its place in the chunk.
@@ -79,7 +80,6 @@ public:
     // Handle `made_` (there must be room for it), holding one reference.
     track_handle_object* make() {
         const std::size_t number = made_++;
-        counts_[number].store(1, std::memory_order_relaxed);
         ++live_;
         char* const chunk = storage_ + number / handles_per_chunk * chunk_bytes;
         return new (chunk + (1 + number % handles_per_chunk) * slot_bytes) track_handle_object;
@@ -90,15 +90,43 @@ public:
         if (live_ == 0) delete this;
     }
 
+    // A handle holds one reference until it is given back, then none: that takes a bit. The
+    // few that are given more are counted apart; one whose count cannot be kept for want of
+    // memory is held for good (it answers 2 and 1 then), which loses its block, never a
+    // handle still in use.
     int32_t add_ref(const track_handle_object* handle) {
         ledger_.took();
-        return ++counts_[number_of(handle)];
+        const std::size_t number = number_of(handle);
+        const std::lock_guard<std::mutex> guard(counts_mutex_);
+        if (has(held_for_good_, number)) return 2;
+        try {
+            const int32_t count = ++more_counts_.try_emplace(number, 1).first->second;
+            handles_counted_.store(more_counts_.size(), std::memory_order_release);
+            return count;
+        } catch (const std::bad_alloc&) {
+            mark(held_for_good_, number);
+            return 2;
+        }
     }
     int32_t release(const track_handle_object* handle) {
         ledger_.gave_back();
-        const int32_t left = --counts_[number_of(handle)];
-        if (left == 0 && --live_ == 0 && done_making_) delete this;
-        return left;
+        const std::size_t number = number_of(handle);
+        if (handles_counted_.load(std::memory_order_acquire) > 0) {
+            const std::lock_guard<std::mutex> guard(counts_mutex_);
+            if (has(held_for_good_, number)) return 1;
+            const auto counted = more_counts_.find(number);
+            if (counted != more_counts_.end()) {
+                const int32_t left = --counted->second;
+                if (left == 1) {
+                    more_counts_.erase(counted);
+                    handles_counted_.store(more_counts_.size(), std::memory_order_release);
+                }
+                return left;
+            }
+        }
+        if (mark(gone_, number)) return -1;  // given back once too often: nothing more goes
+        if (--live_ == 0 && done_making_) delete this;
+        return 0;
     }
 
     // The entry that `handle` stands for.
@@ -133,7 +161,11 @@ public:
 private:
     track_handle_block(reference_ledger& ledger, const playlist_host_service& owner, std::size_t capacity,
                        std::unique_ptr<uint32_t[]> entries)
-        : ledger_(ledger), owner_(owner), entries_(std::move(entries)), counts_(new std::atomic<int32_t>[capacity]) {
+        : ledger_(ledger),
+          owner_(owner),
+          entries_(std::move(entries)),
+          gone_(new std::atomic<uint32_t>[(capacity + 31) / 32]()),
+          held_for_good_(new std::atomic<uint32_t>[(capacity + 31) / 32]()) {
         const std::size_t chunks = (capacity + handles_per_chunk - 1) / handles_per_chunk;
         storage_ = static_cast<char*>(::operator new(chunks * chunk_bytes, std::align_val_t(chunk_bytes)));
         chunks_ = chunks;
@@ -143,6 +175,15 @@ private:
     }
     ~track_handle_block() { ::operator delete(storage_, std::align_val_t(chunk_bytes)); }
 
+    static bool has(const std::unique_ptr<std::atomic<uint32_t>[]>& bits, std::size_t number) {
+        return (bits[number / 32].load(std::memory_order_relaxed) >> number % 32 & 1u) != 0;
+    }
+    // Sets bit `number`; answers whether it was set already.
+    static bool mark(const std::unique_ptr<std::atomic<uint32_t>[]>& bits, std::size_t number) {
+        const uint32_t bit = uint32_t(1) << number % 32;
+        return (bits[number / 32].fetch_or(bit, std::memory_order_acq_rel) & bit) != 0;
+    }
+
     std::size_t number_of(const track_handle_object* handle) const {
         const auto at = std::size_t(reinterpret_cast<const char*>(handle) - storage_);
         return at / chunk_bytes * handles_per_chunk + at % chunk_bytes / slot_bytes - 1;
@@ -151,7 +192,12 @@ private:
     reference_ledger& ledger_;
     const playlist_host_service& owner_;
     std::unique_ptr<uint32_t[]> entries_;
-    std::unique_ptr<std::atomic<int32_t>[]> counts_;  // each handle's references
+    // A bit per handle: given back; held for good.
+    std::unique_ptr<std::atomic<uint32_t>[]> gone_;
+    std::unique_ptr<std::atomic<uint32_t>[]> held_for_good_;
+    std::mutex counts_mutex_;
+    std::unordered_map<std::size_t, int32_t> more_counts_;  // the handles holding more than one
+    std::atomic<std::size_t> handles_counted_{0};          // the size of more_counts_
     char* storage_ = nullptr;
     std::size_t chunks_ = 0;
     std::size_t made_ = 0;

@@ -45,7 +45,7 @@ public:
     bool format_entry(int32_t index, string_buffer& out, const char* spec, int32_t flags) override;
     // The handles of one call live in one block, which goes when the last of them is
     // released: a million handles cost one allocation, and each costs a table pointer and a
-    // reference count, not an object of its own.
+    // bit or two, not an object of its own.
     void get_items(handle_list& list, const selection_mask& mask) override;
 
 private:

@@ -79,5 +79,35 @@ TEST(track_handles, are_released_one_by_one_in_any_order) {
     }
 }
 
+// A handle given more references answers its count at each step, and its block outlives the
+// others' until its last reference goes.
+TEST(track_handles, count_every_reference_they_are_given) {
+    reference_ledger ledger;
+    auto* playlist = new playlist_host_service(ledger);
+    for (int index = 0; index < 600; ++index) {  // more than a chunk of handles
+        playlist_entry entry;
+        entry.length = index;
+        playlist->entries.append(entry);
+    }
+    vector_list list;
+    playlist->get_items(list, every_third());
+    ASSERT_EQ(list.items.size(), 200u);
+    track_handle* kept = list.items[150];
+    EXPECT_EQ(kept->add_ref(), 2);
+    EXPECT_EQ(kept->add_ref(), 3);
+    EXPECT_EQ(list.items[151]->add_ref(), 2);
+    EXPECT_EQ(list.items[151]->release(), 1);
+    EXPECT_EQ(kept->release(), 2);
+    for (track_handle* handle : list.items) EXPECT_EQ(handle->release(), handle == kept ? 1 : 0);
+    EXPECT_EQ(ledger.outstanding(), 1);
+    kept->lock_info();
+    EXPECT_EQ(kept->get_info(0)->get_length(), 450.0);  // the entry of handle 150
+    kept->unlock_info();
+    EXPECT_EQ(kept->release(), 0);
+    EXPECT_EQ(ledger.outstanding(), 0);
+    EXPECT_EQ(playlist->observed.info_reads_outside_lock, 0);
+    playlist->release_own();
+}
+
 }  // namespace
 }  // namespace vantory::player
