@@ -132,22 +132,36 @@ bool output_line_list::keep_line() noexcept {
     const line_measure measured = measure_line(line.text, next_.length_);
     line.has_color_code = measured.has_color_code;
     line.width = measured.width;
-    const bool short_form = uint32_t(line.length) < 0xFFFFu && line.width >= 0 && line.width < 0x8000;
+    const bool short_form = line.length < 254 && line.width >= 0 && line.width < 0x80;
+    const bool wider_form = !short_form && line.length < 0xFFFF && line.width >= 0 && line.width < 0x8000;
+    const bool walked = short_form || wider_form;  // the text is found by walking
     // An empty line's text is wherever the walk is.
-    const bool starts_apart = short_form && line.length > 0 && line.text != text_end_;
+    const bool starts_apart = walked && line.length > 0 && line.text != text_end_;
     try {
         // Room for the records first, so that memory running out keeps the list as it was.
         if (lines_.size() == lines_.capacity()) lines_.reserve(lines_.size() < 16 ? 16 : lines_.size() * 2);
-        if (!short_form) long_lines_.push_back({lines_.size(), line});
-        if (starts_apart) text_starts_.push_back({lines_.size(), line.text});
+        if (wider_form) {
+            wider_lines_.push_back(uint32_t(line.length) | uint32_t(line.width) << 16 |
+                                   (line.has_color_code ? 0x80000000u : 0u));
+        }
+        if (!walked) long_lines_.push_back(line);
+        if (starts_apart) {
+            try {
+                text_starts_.push_back({lines_.size(), line.text});
+            } catch (...) {
+                if (wider_form) wider_lines_.pop_back();
+                throw;
+            }
+        }
     } catch (...) {
         count_allocation_failure();
         return false;
     }
-    lines_.push_back(short_form ? uint32_t(line.length) | uint32_t(line.width) << 16 |
-                                      (line.has_color_code ? 0x80000000u : 0u)
-                                : long_line_mark);  // cannot fail: room was made
-    if (short_form && line.length > 0) text_end_ = line.text + line.length;
+    // Cannot fail: room was made.
+    lines_.push_back(short_form ? uint16_t(line.length | line.width << 8 | (line.has_color_code ? 0x8000 : 0))
+                     : wider_form ? wider_line_mark
+                                  : long_line_mark);
+    if (walked && line.length > 0) text_end_ = line.text + line.length;
     last_ = line;
     // The next line begins where this one's NUL is, in a shared block: its text is kept whole
     // without it.
@@ -181,6 +195,8 @@ bool output_line_list::reserve(std::size_t count) noexcept {
 void output_line_list::clear() noexcept {
     lines_.clear();
     lines_.shrink_to_fit();
+    wider_lines_.clear();
+    wider_lines_.shrink_to_fit();
     long_lines_.clear();
     long_lines_.shrink_to_fit();
     text_starts_.clear();
@@ -201,7 +217,8 @@ void output_line_list::clear() noexcept {
 }
 
 std::size_t output_line_list::held_bytes() const {
-    return lines_.capacity() * sizeof(uint32_t) + long_lines_.capacity() * sizeof(long_line) +
+    return lines_.capacity() * sizeof(uint16_t) + wider_lines_.capacity() * sizeof(uint32_t) +
+           long_lines_.capacity() * sizeof(output_line) +
            text_starts_.capacity() * sizeof(text_start) + blocks_.capacity() * sizeof(char*) + block_bytes_;
 }
 
@@ -209,18 +226,25 @@ std::size_t output_line_list::held_bytes() const {
 
 void output_line_list::const_iterator::load() {
     if (index_ >= list_->lines_.size()) return;
-    const uint32_t record = list_->lines_[index_];
+    const uint16_t record = list_->lines_[index_];
     if (record == long_line_mark) {
-        line_ = list_->long_lines_[next_long_++].line;
+        line_ = list_->long_lines_[next_long_++];
         return;
     }
     if (next_start_ < list_->text_starts_.size() && list_->text_starts_[next_start_].index == index_) {
         next_text_ = list_->text_starts_[next_start_++].text;
     }
     line_.text = next_text_ ? next_text_ : "";
-    line_.length = int32_t(record & 0xFFFFu);
-    line_.width = int32_t(record >> 16 & 0x7FFFu);
-    line_.has_color_code = (record & 0x80000000u) != 0;
+    if (record == wider_line_mark) {
+        const uint32_t wider = list_->wider_lines_[next_wider_++];
+        line_.length = int32_t(wider & 0xFFFFu);
+        line_.width = int32_t(wider >> 16 & 0x7FFFu);
+        line_.has_color_code = (wider & 0x80000000u) != 0;
+    } else {
+        line_.length = int32_t(record & 0xFFu);
+        line_.width = int32_t(record >> 8 & 0x7Fu);
+        line_.has_color_code = (record & 0x8000u) != 0;
+    }
     if (next_text_) next_text_ += line_.length;
 }
 

@@ -49,10 +49,11 @@ private:
 };
 
 // The run's lines, in playlist order. Texts follow each other in shared blocks, with no NUL
-// between them once kept; the list keeps 4 bytes per line, its length and measure, found once
-// when it is kept, and finds each text by walking: a line costs its text and 4 bytes. (A line
-// of 65,535 bytes or more, or of a width outside 0 to 32,767, is kept apart whole.) Empty
-// whenever no run is in progress.
+// between them once kept; the list keeps 2 bytes per line, its length and measure, found once
+// when it is kept, and finds each text by walking: a line below 254 bytes and 128 columns
+// costs its text and 2 bytes, one below 65,535 bytes and 32,768 columns 6 bytes, and a longer
+// or wider one (or one of a width below 0) is kept apart whole. Empty whenever no run is in
+// progress.
 class output_line_list {
 public:
     class const_iterator;
@@ -88,13 +89,11 @@ public:
 
 private:
     friend class line_being_formatted;
-    // A line's 4 bytes: its length (below `long_line_mark`'s), width (15 bits) and whether it
-    // holds a colour-code mark (the top bit); `long_line_mark`: the line is in `long_lines_`.
-    static constexpr uint32_t long_line_mark = 0xFFFFFFFFu;
-    struct long_line {
-        std::size_t index;
-        output_line line;
-    };
+    // A line's 2 bytes: its length (the low 8 bits, below 254), width (7 bits) and whether
+    // it holds a colour-code mark (the top bit); or a mark that the line is the next in
+    // `wider_lines_` (4 bytes the same way: 16 bits, 15 and 1) or in `long_lines_`.
+    static constexpr uint16_t wider_line_mark = 0xFFFE;
+    static constexpr uint16_t long_line_mark = 0xFFFF;
     // Where the text of line `index` begins, when it does not begin where the text of the
     // line before it ended (at a new block, or a block of its own).
     struct text_start {
@@ -112,8 +111,9 @@ private:
     // playlist holds little.
     std::size_t next_shared_block_size();
 
-    std::vector<uint32_t> lines_;
-    std::vector<long_line> long_lines_;  // in playlist order
+    std::vector<uint16_t> lines_;
+    std::vector<uint32_t> wider_lines_;    // in playlist order
+    std::vector<output_line> long_lines_;  // in playlist order
     std::vector<text_start> text_starts_;  // in playlist order
     const char* text_end_ = nullptr;       // where the text of the last line kept ends
     output_line last_;
@@ -148,6 +148,7 @@ private:
     std::size_t index_;
     const char* next_text_ = nullptr;  // where the text of line `index_` begins, unless it is said otherwise
     std::size_t next_start_ = 0;      // the first of `text_starts_` not reached yet
+    std::size_t next_wider_ = 0;      // the first of `wider_lines_` not reached yet
     std::size_t next_long_ = 0;       // the first of `long_lines_` not reached yet
     output_line line_;
 };

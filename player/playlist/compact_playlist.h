@@ -2,11 +2,11 @@
 // The player's playlist, kept compact: a playlist holds up to millions of entries of a few
 // short texts each, and three heap strings per entry cost more time and memory than reading
 // them. Each entry is one pointer to its bytes in large shared blocks: its length, then its
-// texts, their lengths in a few bytes before them; its fields name their names by number (compact_fields). Folders
-// are shared: a location as written keeps only what follows its folder part ("music/12/"), and
-// a resolved path that is a playlist's folder and the location shares that folder with every
-// other entry of it; one that is the location itself is not stored twice. Nothing is freed
-// per entry.
+// texts, their lengths in a few bytes before them; its fields name their names by number
+// (compact_fields). Folders are shared: a location as written keeps only what follows its
+// folder part ("music/12/"), and a resolved path that is a playlist's folder and the location
+// shares that folder with every other entry of it; one that is the location itself is not
+// stored twice. Nothing is freed per entry.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

@@ -46,10 +46,17 @@ TEST(output_line_list, reads_back_every_line_kept) {
         for (int i = 0; i < 3000; ++i) texts.push_back("Artist " + std::to_string(i) + " - Title\t" + std::to_string(i % 60));
         texts.push_back("");
         texts.push_back("");
-        texts.push_back(std::string(20000, 'a'));  // a block of its own, kept in 4 bytes
+        texts.push_back(std::string(253, 'n'));    // the longest line kept in 2 bytes
+        texts.push_back(std::string(254, 'n'));    // kept in 6
+        texts.push_back(std::string(127, 'c'));    // the widest line kept in 2 bytes
+        texts.push_back(std::string(128, 'c'));    // kept in 6
+        std::string accented;
+        for (int i = 0; i < 120; ++i) accented += "\xC3\xA9";
+        texts.push_back(accented);                 // 240 bytes, 120 columns: 2 bytes
+        texts.push_back(std::string(20000, 'a'));  // a block of its own, kept in 6 bytes
         texts.push_back("after a long one");
-        texts.push_back(std::string(40000, 'w'));  // too wide for 4 bytes: kept apart
-        texts.push_back(std::string(70000, 'l'));  // too long for 4 bytes
+        texts.push_back(std::string(40000, 'w'));  // too wide for 6 bytes: kept apart
+        texts.push_back(std::string(70000, 'l'));  // too long for 6 bytes
         texts.push_back("\x03" "\xC3\xA9\xC3\xA9\x03" "x");  // a negative width
         texts.push_back("colour \x03" "ff\x03" "end");
         texts.push_back("");
