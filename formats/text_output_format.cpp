@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
-#include <memory>
-#include <new>
 
+#include "export/byte_scan.h"
 #include "export/described_format.h"
 #include "export/line_text.h"
 #include "kit/string_buffer.h"
@@ -17,24 +16,16 @@ namespace {
 
 constexpr char line_end[] = "\r\n";
 
-// Room for a few bytes: on the stack when they fit, which is nearly always, else on the heap.
-// `get` answers null when the heap had none.
-class scratch_bytes {
-public:
-    explicit scratch_bytes(std::size_t size)
-        : heap_(size > sizeof local_ ? new (std::nothrow) char[size] : nullptr), on_heap_(size > sizeof local_) {}
-    char* get() { return on_heap_ ? heap_.get() : local_; }
-
-private:
-    char local_[256];
-    std::unique_ptr<char[]> heap_;
-    bool on_heap_;
-};
-
-// The last `c` among the first `length` bytes of `text`, or null.
-const char* find_last(const char* text, char c, int32_t length) {
-    for (const char* at = text + length; at != text;) {
-        if (*--at == c) return at;
+// The last tab among the first `length` bytes of `text`, or null: the words after it are
+// passed over eight bytes at a time.
+const char* find_last_tab(const char* text, int32_t length) {
+    using namespace byte_scan;
+    const char* at = text + length;
+    while (at - text >= int(sizeof(word)) && zero_bytes(load(at - sizeof(word)) ^ repeated('\t')) == 0) {
+        at -= sizeof(word);
+    }
+    while (at != text) {
+        if (*--at == '\t') return at;
     }
     return nullptr;
 }
@@ -65,15 +56,42 @@ int32_t reencode(char* text, int32_t length) {
 }
 
 // Writes into `out` (room for `padding + length + 3` bytes) the padding, then the `length`
-// bytes of `tail` (from the last tab on) re-encoded, then CR LF; answers the byte count.
+// bytes of `tail` (from the last tab on; no NUL among them) re-encoded, then CR LF; answers
+// the byte count. A tail of ASCII only is its own shortest form, its tab made a space.
 int32_t write_ending(const char* tail, int32_t length, int32_t padding, char* out) {
     std::memset(out, ' ', std::size_t(padding));
-    std::memcpy(out + padding, tail, std::size_t(length));
-    out[padding + length] = '\0';
-    int32_t written = padding + reencode(out + padding, length);
+    int32_t written = padding;
+    if (length > 0 && byte_scan::is_ascii(tail, std::size_t(length))) {
+        out[written] = ' ';
+        std::memcpy(out + written + 1, tail + 1, std::size_t(length - 1));
+        written += length;
+    } else {
+        std::memcpy(out + written, tail, std::size_t(length));
+        out[written + length] = '\0';
+        written += reencode(out + written, length);
+    }
     std::memcpy(out + written, line_end, 2);
     return written + 2;
 }
+
+// Room for the bytes of a line's ending: on the stack when they fit, which is nearly always,
+// else storage of their size. `get` answers null when memory could not be had (counted).
+class ending_room {
+public:
+    explicit ending_room(std::size_t size)
+        : storage_(size > sizeof local_ ? allocate_text_storage(size) : nullptr), on_stack_(size <= sizeof local_) {}
+    ending_room(const ending_room&) = delete;
+    ending_room& operator=(const ending_room&) = delete;
+    ~ending_room() {
+        if (storage_) free_text_storage(storage_);
+    }
+    char* get() { return on_stack_ ? local_ : storage_; }
+
+private:
+    char local_[256];
+    char* storage_;
+    bool on_stack_;
+};
 
 class text_output_format : public described_format {
 public:
@@ -98,38 +116,49 @@ protected:
 output_format* create_text_output_format() noexcept { return per_request_object<text_output_format>::create(); }
 
 void text_output_format::format_line(string_buffer& line, int32_t width, int32_t widest) {
+    const char* text = line.get_text();
+    const int32_t length = line.get_length();
     growable_string scratch;
-    const text_bytes visible = visible_bytes(line.get_text(), line.get_length(), scratch);
+    const text_bytes visible = visible_bytes(text, length, scratch);
     if (!visible.text) return;
-    const char* last_tab = find_last(visible.text, '\t', visible.length);
+    const char* last_tab = find_last_tab(visible.text, visible.length);
     const int32_t alignment = last_tab ? int32_t(last_tab - visible.text) : visible.length;
     const int32_t tail = visible.length - alignment;
     const int64_t padding = width < widest ? int64_t(widest) - width : 0;
-    if (padding + tail + 3 > INT32_MAX - int64_t(alignment)) return;
+    if (padding + tail + 3 > INT32_MAX - int64_t(alignment)) {
+        count_allocation_failure();  // no text can hold it: the run must not pass the line as done
+        return;
+    }
 
-    // What replaces the text from the alignment point on; made before the line is touched, so
-    // that running out of memory leaves the line as it was.
-    scratch_bytes ending{std::size_t(padding + tail + 3)};
-    if (!ending.get()) return;
-    const int32_t ending_length = write_ending(visible.text + alignment, tail, int32_t(padding), ending.get());
+    // What replaces the text from the alignment point on, and room to keep what it replaces;
+    // made before the line is touched, so that running out of memory leaves the line as it was.
+    ending_room room{std::size_t(padding + 2 * int64_t(tail) + 3)};
+    char* ending = room.get();
+    if (!ending) return;
+    const int32_t ending_length = write_ending(visible.text + alignment, tail, int32_t(padding), ending);
 
-    if (visible.text == line.get_text() && visible.length == line.get_length()) {
-        // No span to take out: the text before the alignment point stays where it is, and
-        // only the tail is kept aside, to be put back should the line not take the ending.
-        scratch_bytes cut{std::size_t(tail)};
-        if (!cut.get()) return;
-        std::memcpy(cut.get(), visible.text + alignment, std::size_t(tail));
+    if (visible.text == text && visible.length == length) {
+        // No span to take out: the text before the alignment point stays where it is.
+        if (tail == 0) {
+            // Only the ending to add; should the line not take it all, it is cut off again.
+            line.append(ending, ending_length);
+            if (line.get_length() != alignment + ending_length) line.truncate(alignment);
+            return;
+        }
+        // The tail is kept aside, to be put back should the line not take the ending.
+        char* cut = ending + ending_length;
+        std::memcpy(cut, visible.text + alignment, std::size_t(tail));
         line.truncate(alignment);
-        line.append(ending.get(), ending_length);
+        line.append(ending, ending_length);
         if (line.get_length() != alignment + ending_length) {
             line.truncate(alignment);
-            line.append(cut.get(), tail);
+            line.append(cut, tail);
         }
         return;
     }
     growable_string result;
     if (!result.reserve(alignment + ending_length) || !result.append_bytes(visible.text, alignment) ||
-        !result.append_bytes(ending.get(), ending_length)) {
+        !result.append_bytes(ending, ending_length)) {
         return;
     }
     line.set(result.get_text(), result.get_length());
