@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "export/byte_scan.h"
 #include "export/line_text.h"
 
@@ -65,6 +69,35 @@ const char* after_span(const char* begin, const char* mark, const char* end) {
     return close != end && *close != '\0' ? close + 1 : nullptr;
 }
 
+// What writing a word came to: where the next byte goes, and the mark or NUL that stopped
+// it (null when the word was written whole).
+struct written_word {
+    char* out;
+    const char* stop;
+};
+
+// Writes `count` bytes (up to 8) of `bytes`, the text's from `at` on (first byte lowest), at
+// `out`: each "&", ">" and "<" among them as its entity, up to the first mark or NUL. Byte
+// `place` is a candidate for a stop when `flags` sets bit `place << shift` or one of the
+// `(1 << shift) - 1` bits above it. Each word is written whole where it belongs, as if it held
+// no stop; at each stop the entity is written over it and the rest of the word again after the
+// entity, so that every write ends at most eight bytes past the end of what is written.
+template <int shift>
+[[gnu::always_inline]] inline written_word write_word(word bytes, int count, word flags, const char* at, char* out) {
+    store(out, bytes);
+    char* base = out;  // byte `place`, from after the last stop on, belongs at `base + place`
+    for (; flags != 0; flags &= flags - 1) {
+        const int place = __builtin_ctzll(flags) >> shift;
+        const auto byte = static_cast<unsigned char>(bytes >> (8 * place));
+        if (!table.stops[byte]) continue;
+        if (byte == 0 || byte == static_cast<unsigned char>(color_code_mark)) return {base + place, at + place};
+        store(base + place, table.entity[byte]);
+        base += table.growth[byte];
+        if (place < 7) store(base + place + 1, bytes >> (8 * (place + 1)));
+    }
+    return {base + count, nullptr};
+}
+
 }  // namespace
 
 int32_t unchanged_prefix(const char* text, int32_t length) {
@@ -89,53 +122,56 @@ int64_t escaped_visible_length(const char* text, int32_t length) {
 }
 
 // One pass gives what three passes in turn ("&", then ">", then "<") give: no entity holds a
-// ">" or a "<", and the "&" of an entity is never looked at again.
-//
-// The text goes eight bytes at a time (its last few as the end of a word when it is long
-// enough). Each word is written whole where it belongs as if it held no stop; at each stop the
-// entity is written over it and the rest of the word written again after the entity. Every
-// write ends at most eight bytes past the end of what is written so far, which is the room
-// asked beyond the rewriting.
+// ">" or a "<", and the "&" of an entity is never looked at again. The text goes sixteen bytes
+// at a time where the CPU compares that many at once, else eight, and its last few as the end
+// of a word when it is long enough.
 char* write_escaped_visible(const char* text, int32_t length, char* out) {
     const char* end = text + (length > 0 ? length : 0);
-    for (const char* at = text; at != end;) {
-        const std::ptrdiff_t left = end - at;
-        const int count = left < 8 ? int(left) : 8;
-        word bytes = 0;
-        if (count == 8) {
-            bytes = load(at);
-        } else if (end - text >= 8) {
-            bytes = load(end - 8) >> (8 * (8 - count));
-        } else {
-            std::memcpy(&bytes, at, std::size_t(count));
-        }
-        word flags = stop_candidates(bytes);
-        if (count < 8) flags &= (word(1) << (8 * count)) - 1;  // none of the zeros after the text
-        store(out, bytes);
-        // Byte `place` of the word, from after the last stop on, belongs at `base + place`.
-        char* base = out;
-        bool resumed = false;
-        for (; flags != 0; flags &= flags - 1) {
-            const int place = first_flagged(flags);
-            const auto byte = static_cast<unsigned char>(bytes >> (8 * place));
-            if (!table.stops[byte]) continue;
-            if (byte == static_cast<unsigned char>(color_code_mark)) {
-                out = base + place;
-                at = after_span(text, at + place, end);
-                if (!at) return out;
-                resumed = true;
-                break;
+    for (const char* at = text;;) {
+        written_word written{out, nullptr};
+#if defined(__SSE2__)
+        while (!written.stop && end - at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(color_code_mark))),
+                                          _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+            const auto flags = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            if (flags == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(written.out), bytes);
+                written.out += 16;
+            } else {
+                written = write_word<0>(load(at), 8, flags & 0xFFu, at, written.out);
+                if (!written.stop) written = write_word<0>(load(at + 8), 8, flags >> 8, at + 8, written.out);
             }
-            if (byte == 0) return base + place;  // a NUL ends the text
-            store(base + place, table.entity[byte]);
-            base += table.growth[byte];
-            if (place < 7) store(base + place + 1, bytes >> (8 * (place + 1)));
+            at += 16;
         }
-        if (resumed) continue;
-        out = base + count;
-        at += count;
+#endif
+        while (!written.stop && end - at >= 8) {
+            const word bytes = load(at);
+            written = write_word<3>(bytes, 8, stop_candidates(bytes), at, written.out);
+            at += 8;
+        }
+        if (!written.stop) {
+            if (at == end) return written.out;
+            const int count = int(end - at);
+            word bytes = 0;
+            if (end - text >= 8) {
+                bytes = load(end - 8) >> (8 * (8 - count));
+            } else {
+                std::memcpy(&bytes, at, std::size_t(count));
+            }
+            const word flags = stop_candidates(bytes) & ((word(1) << (8 * count)) - 1);  // not the zeros after
+            written = write_word<3>(bytes, count, flags, at, written.out);
+            if (!written.stop) return written.out;
+        }
+        // A mark or a NUL stopped the writing (`at` is past it, and is found again below).
+        if (*written.stop == '\0') return written.out;  // a NUL ends the text
+        out = written.out;
+        at = after_span(text, written.stop, end);
+        if (!at) return out;
     }
-    return out;
 }
 
 }  // namespace vantory
