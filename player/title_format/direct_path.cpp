@@ -1,5 +1,7 @@
 #include "player/title_format/direct_path.h"
 
+#include <cstring>
+
 #include "player/title_format/evaluation.h"
 #include "player/title_format/functions.h"
 #include "player/title_format/special_fields.h"
@@ -17,6 +19,55 @@ struct value {
     std::string_view text;
     bool truth;
     std::size_t cost;
+};
+
+// The line being made: in a buffer of its own while it is short, as most lines are, and copied
+// into the caller's string once at the end; in that string from the first piece that does not
+// fit. Pieces never view the line itself.
+class line_under_way {
+public:
+    explicit line_under_way(std::string& out) : out_(out) {}
+
+    std::size_t size() const { return in_place_ ? size_ : out_.size(); }
+    void append(const char* data, std::size_t size) {
+        if (in_place_) {
+            if (size <= sizeof bytes_ - size_) {
+                if (size > 0) std::memcpy(bytes_ + size_, data, size);
+                size_ += size;
+                return;
+            }
+            move_to_string();
+        }
+        out_.append(data, size);
+    }
+    void append(std::string_view piece) { append(piece.data(), piece.size()); }
+    // Keeps the first `size` bytes.
+    void cut(std::size_t size) {
+        if (in_place_) {
+            size_ = size;
+        } else {
+            out_.resize(size);
+        }
+    }
+    // The caller's string holding the line so far, for work on it in place.
+    std::string& text() {
+        if (in_place_) move_to_string();
+        return out_;
+    }
+    void finish() {
+        if (in_place_) out_.assign(bytes_, size_);
+    }
+
+private:
+    void move_to_string() {
+        out_.assign(bytes_, size_);
+        in_place_ = false;
+    }
+
+    std::string& out_;
+    bool in_place_ = true;
+    std::size_t size_ = 0;
+    char bytes_[512];
 };
 
 }  // namespace
@@ -231,7 +282,7 @@ std::unique_ptr<const direct_path> direct_path::make(const title_format_program&
 }
 
 bool direct_path::evaluate(const title_format_context& context, std::string& out, bool& truth) const {
-    out.clear();
+    line_under_way line(out);
     struct open_section {
         std::size_t start;
         bool outer_truth;
@@ -273,7 +324,7 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
         }
     };
     const auto put = [&](const value& made) {
-        out.append(made.text.data(), made.text.size());
+        line.append(made.text);
         appended += made.cost;
         current = current || made.truth;
     };
@@ -281,7 +332,7 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
     for (const step& each : steps_) {
         switch (each.kind) {
         case step_kind::constant:
-            out.append(pool_.data() + each.offset, each.length);
+            line.append(pool_.data() + each.offset, each.length);
             appended += each.cost;
             current = current || each.truth;
             break;
@@ -295,20 +346,20 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
             const value made = read(sources_[each.offset + 1]);
             appended += prefix.cost + made.cost + suffix.cost;
             if (made.truth) {
-                if (prefix.length > 0) out.append(pool_.data() + prefix.offset, prefix.length);
-                out.append(made.text.data(), made.text.size());
-                if (suffix.length > 0) out.append(pool_.data() + suffix.offset, suffix.length);
+                if (prefix.length > 0) line.append(pool_.data() + prefix.offset, prefix.length);
+                line.append(made.text);
+                if (suffix.length > 0) line.append(pool_.data() + suffix.offset, suffix.length);
                 current = true;
             }
             break;
         }
         case step_kind::section_start:
-            open[depth++] = {out.size(), current};
+            open[depth++] = {line.size(), current};
             current = false;
             break;
         case step_kind::section_end: {
             const open_section& closing = open[--depth];
-            if (!current) out.resize(closing.start);
+            if (!current) line.cut(closing.start);
             current = closing.outer_truth || current;
             break;
         }
@@ -318,7 +369,8 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
         case step_kind::replace: {
             // As $replace does it, in the output: the subject, then each pair's result behind
             // it, moved into its place.
-            const std::size_t start = out.size();
+            std::string& text = line.text();
+            const std::size_t start = text.size();
             const value subject = first_true(each.offset, each.code);
             put(subject);
             for (uint32_t at = each.offset + each.code; at + 1 < each.offset + each.length; at += 2) {
@@ -327,20 +379,21 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
                 appended += search.cost + replacement.cost;
                 if (search.length == 0) continue;
                 const std::string_view search_text(pool_.data() + search.offset, search.length);
-                const std::size_t result_start = out.size();
+                const std::size_t result_start = text.size();
                 for (std::size_t from = 0;;) {
-                    const std::string_view text(out.data() + start, result_start - start);
-                    const std::size_t found = find_text(text, search_text, from);
+                    // std::string::append copes with a piece that views the string itself.
+                    const std::string_view subject_text(text.data() + start, result_start - start);
+                    const std::size_t found = find_text(subject_text, search_text, from);
                     if (found == std::string_view::npos) {
-                        out.append(out.data() + start + from, text.size() - from);
+                        text.append(text.data() + start + from, subject_text.size() - from);
                         break;
                     }
-                    out.append(out.data() + start + from, found - from);
-                    out.append(pool_.data() + replacement.offset, replacement.length);
+                    text.append(text.data() + start + from, found - from);
+                    text.append(pool_.data() + replacement.offset, replacement.length);
                     from = found + search.length;
                 }
-                appended += out.size() - result_start;
-                out.erase(start, result_start - start);
+                appended += text.size() - result_start;
+                text.erase(start, result_start - start);
             }
             break;
         }
@@ -356,8 +409,10 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
         }
         }
     }
+    if (appended > max_text_bytes) return false;
+    line.finish();
     truth = current;
-    return appended <= max_text_bytes;
+    return true;
 }
 
 }  // namespace vantory::player

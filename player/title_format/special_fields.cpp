@@ -50,10 +50,9 @@ std::string_view year_of(std::string_view date) {
     return {};
 }
 
-int64_t whole_seconds(double length) {
-    // Lengths beyond the 64-bit range are clamped rather than converted out of range.
-    return static_cast<int64_t>(std::fmin(std::floor(length), 9.0e18));
-}
+// The whole seconds of a known length (above 0): the conversion drops the fraction. Lengths
+// beyond the 64-bit range are clamped rather than converted out of range.
+int64_t whole_seconds(double length) { return length < 9.0e18 ? static_cast<int64_t>(length) : int64_t(9.0e18); }
 
 char* write_number(char* at, char* end, int64_t value) { return std::to_chars(at, end, value).ptr; }
 
@@ -76,7 +75,9 @@ std::string_view length_text(double length, special_field_buffer& buffer) {
         *at++ = ':';
         at = write_two_digits(at, seconds / 60 % 60);
     } else {
-        at = write_number(at, end, seconds / 60);
+        const int64_t minutes = seconds / 60;
+        if (minutes >= 10) *at++ = static_cast<char>('0' + minutes / 10);
+        *at++ = static_cast<char>('0' + minutes % 10);
     }
     *at++ = ':';
     return make_text(buffer, write_two_digits(at, seconds % 60));
