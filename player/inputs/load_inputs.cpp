@@ -19,6 +19,7 @@
 #include "player/files/file_bytes.h"
 #include "player/inputs/folder_scan.h"
 #include "player/threads/in_order_pool.h"
+#include "player/threads/threads_for_work.h"
 #include "player/files/path_status.h"
 #include "player/readers/reader_registry.h"
 
@@ -28,9 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fewest audio files worth a thread of their own: reading one costs a few microseconds
-// of a thread's time, starting a thread some tens.
-constexpr std::size_t files_per_thread = 32;
+// The fewest audio files worth a thread of their own: reading one costs some microseconds.
+constexpr std::size_t files_per_thread = 64;
 
 // How the audio files whose tags are read are cut into runs, a run being what a thread reads
 // in one go. Run 0 is the first file alone: it is read on the loader's thread before any other
@@ -42,7 +42,7 @@ struct tag_runs {
         : count_of_files(files),
           size(std::clamp<std::size_t>(files / (std::max<std::size_t>(1, jobs) * 8), 8, 256)),
           count(files == 0 ? 0 : 1 + (files - 1 + size - 1) / size),
-          threads(std::max<std::size_t>(1, std::min(jobs, files / files_per_thread))) {}
+          threads(threads_for_work(files, files_per_thread, jobs)) {}
 
     // The first file of run `run`; the count of files for the run after the last.
     std::size_t first(std::size_t run) const { return run == 0 ? 0 : std::min(count_of_files, 1 + (run - 1) * size); }
@@ -324,7 +324,7 @@ public:
         };
         // The pool's window, one slot per run in it: a few runs ahead for each thread.
         std::vector<run_result> results;
-        const std::size_t slots = std::max<std::size_t>(1, std::min(runs.threads * 4, runs.count));
+        const std::size_t slots = std::max<std::size_t>(1, std::min(std::max<std::size_t>(1, runs.threads) * 4, runs.count));
         results.reserve(slots);
         for (std::size_t slot = 0; slot < slots; ++slot) results.emplace_back(playlist_);
         bool reported = false;

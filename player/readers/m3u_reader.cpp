@@ -10,6 +10,7 @@
 
 #include "player/readers/artist_title.h"
 #include "player/threads/in_order_pool.h"
+#include "player/threads/threads_for_work.h"
 #include "player/readers/playlist_reader.h"
 #include "player/text/text_lines.h"
 
@@ -138,6 +139,11 @@ void read_lines(std::string_view text, std::size_t lines_before, const reader_in
 
 // A playlist larger than this is read in parts of about this size, on several threads.
 constexpr std::size_t part_size = std::size_t(1) << 18;
+// The fewest parts worth a thread of their own: checking and counting a part takes about a
+// tenth of a millisecond, reading its entries a few milliseconds, and the thread that takes
+// the entries in order keeps up with a few readers at most.
+constexpr std::size_t parts_scanned_per_thread = 8;
+constexpr std::size_t parts_read_per_thread = 4;
 
 // A run of whole lines of the text, and the number of lines before it.
 struct text_part {
@@ -201,7 +207,9 @@ parts_scan scan_parts(std::vector<text_part>& parts, std::size_t jobs) {
         const std::string_view text = parts[index].text;
         counts[index] = {decodes_to_itself(text), count_line_breaks(text), likely_location_lines(text)};
     };
-    run_in_order(parts.size(), std::min(jobs, parts.size()), parts.size(), work, [](std::size_t) {});
+    // A pass over a part is quick: a thread for every few of them.
+    run_in_order(parts.size(), threads_for_work(parts.size(), parts_scanned_per_thread, jobs), parts.size(), work,
+                 [](std::size_t) {});
     parts_scan scan;
     std::size_t lines_before = 0;
     for (std::size_t index = 0; index < parts.size(); ++index) {
@@ -246,7 +254,7 @@ private:
 void read_parts(const std::vector<text_part>& parts, std::string_view text, const reader_input& input,
                 const location_base& base, std::string_view playlist_title, entry_sink& entries,
                 diagnostics& report) {
-    const std::size_t jobs = std::min(input.jobs, parts.size());
+    const std::size_t jobs = std::max<std::size_t>(1, threads_for_work(parts.size(), parts_read_per_thread, input.jobs));
     std::vector<part_result> results;
     results.reserve(jobs * 2);
     for (std::size_t slot = 0; slot < jobs * 2; ++slot) results.emplace_back(entries.start_part());
