@@ -18,9 +18,12 @@ output and the command's are compared byte for byte before any time counts. Rows
   - that folder on one thread / metaflac reading the same tags and stream information
   - peak memory at 10^7 entries, Plain Text and HTML / the floor's peak
 
-Usage: bench/vantory_export_benchmark.py [BIN]   (BIN: the folder with `vantory` and
-       `vantory_export_floor`; default build/bench/bin)
+Usage: bench/vantory_export_benchmark.py [--rows GROUP[,GROUP...]] [BIN]
+  BIN     the folder with `vantory` and `vantory_export_floor`; default build/bench/bin
+  --rows  only these groups of rows, in the order above: export (the first two), column,
+          two-cores, warnings (time and memory), folder (the three folder rows), memory (10^7)
 """
+import argparse
 import os
 import shutil
 import struct
@@ -30,6 +33,7 @@ import tempfile
 import time
 
 FOLDER_FILES = 10_000
+ROW_GROUPS = ("export", "column", "two-cores", "warnings", "folder", "memory")
 
 
 def make_playlist(path, count, streams):
@@ -116,89 +120,35 @@ def print_row(what, ratio, goal, detail):
     print(f"{what:<74}{ratio:>8.3f}  {'<= ' + format(goal, 'g'):<8}{verdict:<8}{detail}", flush=True)
 
 
-def main():
-    bin_folder = sys.argv[1] if len(sys.argv) > 1 else "build/bench/bin"
-    vantory = os.path.join(bin_folder, "vantory")
-    floor = os.path.join(bin_folder, "vantory_export_floor")
-    cores = len(os.sched_getaffinity(0))
-    work = tempfile.mkdtemp(prefix="vantory-bench-")
+def measure_folder(vantory, work, export, ours):
+    """The three folder rows. Each pair of runs exports the same warm folder on every thread and
+    on fewer, one right after the other, and the pair's ratio counts: the worst of five pairs is
+    shown, since the goal holds for every run. The exports go to memory (/dev/shm) when there is
+    such a file system, so that the time a disk shared with other work takes to sync a file,
+    which is not what these rows measure, does not decide a pair."""
+    folder = os.path.join(work, "tagged")
+    paths = make_tagged_folder(folder, FOLDER_FILES)
+    memory = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    out_folder = tempfile.mkdtemp(prefix="vantory-bench-", dir=memory) if memory else work
     try:
-        streams = {size: os.path.join(work, f"streams-{size}.m3u8") for size in (10**5, 10**6)}
-        for size, path in streams.items():
-            make_playlist(path, size, streams=True)
-        ours = {"text": os.path.join(work, "ours.txt"), "html": os.path.join(work, "ours.html")}
-        theirs = {"text": os.path.join(work, "floor.txt"), "html": os.path.join(work, "floor.html")}
-        names = {"text": "Plain Text", "html": "HTML"}
-
-        def export(kind, playlist, *options, prefix=()):
-            return [*prefix, vantory, "export", *options, "--format", names[kind], "-o", ours[kind], playlist]
-
-        print(f"{'row':<74}{'ratio':>8}  {'goal':<8}{'verdict':<8}measured ({cores} cores)", flush=True)
-        floor_text = None
-        for kind, goal in (("text", 1.5), ("html", 1.8)):
-            seconds, _ = best_of(3, export(kind, streams[10**6]))
-            floor_seconds, _ = best_of(3, [floor, kind, streams[10**6], theirs[kind]])
-            same_bytes(ours[kind], theirs[kind], f"{names[kind]} export of 10^6 entries and the floor")
-            if kind == "text":
-                floor_text = floor_seconds
-            print_row(f"{names[kind]}, 10^6 stream entries, default run / floor", seconds / floor_seconds, goal,
-                      f"{seconds:.3f} s / {floor_seconds:.3f} s")
-
-        small, _ = best_of(5, export("text", streams[10**5]))
-        # The same 10^5 lines, formatted by the display format, made into "name TAB length" lines
-        # for column to align.
-        lines = os.path.join(work, "lines.txt")
-        formatted = subprocess.run([vantory, "export", "-q", "--format", "Plain Text", "-o", "-", "--display-format",
-                                    "[%artist% - ]%title%$tab()$tab()[%_length%]", streams[10**5]],
-                                   stdout=subprocess.PIPE, check=True).stdout
-        with open(lines, "wb") as out:
-            for line in formatted.replace(b"\r\n", b"\n").splitlines():
-                head, _, tail = line.rpartition(b" ")
-                out.write(head.rstrip(b" ") + b"\t" + tail + b"\n")
-        column_seconds = []
-        for _ in range(3):
-            with open(lines, "rb") as source:
-                start = time.perf_counter()
-                subprocess.run(["column", "-t", "-s", "\t", "-R", "2"], stdin=source, stdout=subprocess.DEVNULL,
-                               check=True)
-                column_seconds.append(time.perf_counter() - start)
-        print_row("Plain Text, 10^5 / column -t -s TAB -R 2 on the formatted lines", small / min(column_seconds),
-                  0.12, f"{small:.3f} s / {min(column_seconds):.3f} s")
-
-        if cores >= 2:
-            two, _ = best_of(3, export("text", streams[10**6], prefix=("taskset", "-c", "0,1")))
-            one_floor, _ = best_of(3, ["taskset", "-c", "0", floor, "text", streams[10**6], theirs["text"]])
-            print_row("Plain Text, 10^6 on 2 cores / floor on one", two / one_floor, 2.5,
-                      f"{two:.3f} s / {one_floor:.3f} s")
-
-        missing = os.path.join(work, "missing-1000000.m3u8")
-        make_playlist(missing, 10**6, streams=False)
-        warnings = os.path.join(work, "warnings.txt")
-        with open(warnings, "wb") as said:
-            warned, warned_peak = best_of(3, export("text", missing), stderr=said)
-        quiet, quiet_peak = best_of(3, export("text", missing, "-q"))
-        print_row("10^6 missing files, warnings to a file / -q: time", warned / quiet, 1.3,
-                  f"{warned:.3f} s / {quiet:.3f} s")
-        print_row("10^6 missing files, warnings to a file / -q: peak memory", warned_peak / quiet_peak, 1.1,
-                  f"{warned_peak / 1024:.0f} MiB / {quiet_peak / 1024:.0f} MiB")
-
-        folder = os.path.join(work, "tagged")
-        paths = make_tagged_folder(folder, FOLDER_FILES)
-        all_threads = export("text", folder)
+        target = os.path.join(out_folder, "folder.txt")
+        reference_out = os.path.join(out_folder, "folder-fewer.txt")
+        all_threads = export("text", folder, target=target)
         run(all_threads)  # warm: every file read once
-        reference_out = os.path.join(work, "folder-one.txt")
+        run(all_threads)
         for jobs, goal in (("1", 0.15), ("4", 1.05)):
             ratios = []
             for _ in range(5):
                 seconds, _ = run(all_threads)
-                shutil.copyfile(ours["text"], reference_out)
-                fewer, _ = run(export("text", folder, "--jobs", jobs))
-                same_bytes(ours["text"], reference_out, f"the folder export on every thread and on {jobs}")
+                shutil.copyfile(target, reference_out)
+                fewer, _ = run(export("text", folder, "--jobs", jobs, target=target))
+                same_bytes(target, reference_out, f"the folder export on every thread and on {jobs}")
                 ratios.append((seconds / fewer, seconds, fewer))
             worst = max(ratios)
+            spread = f" (pairs {min(ratios)[0]:.3f}-{worst[0]:.3f})"
             print_row(f"folder of {FOLDER_FILES} tagged FLACs, warm, every thread / --jobs {jobs} (worst of 5)",
-                      worst[0], goal, f"{worst[1]:.3f} s / {worst[2]:.3f} s")
-        one_thread, _ = best_of(3, export("text", folder, "--jobs", "1"))
+                      worst[0], goal, f"{worst[1]:.3f} s / {worst[2]:.3f} s{spread}")
+        one_thread, _ = best_of(3, export("text", folder, "--jobs", "1", target=target))
         metaflac_seconds = []
         for _ in range(3):
             start = time.perf_counter()
@@ -208,21 +158,110 @@ def main():
             metaflac_seconds.append(time.perf_counter() - start)
         print_row("the folder on one thread / metaflac reading the same tags", one_thread / min(metaflac_seconds), 2.0,
                   f"{one_thread:.3f} s / {min(metaflac_seconds):.3f} s")
-        shutil.rmtree(folder)
+    finally:
+        if memory:
+            shutil.rmtree(out_folder, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Times the whole `vantory export` command against its goals.")
+    parser.add_argument("bin", nargs="?", default="build/bench/bin",
+                        help="the folder with vantory and vantory_export_floor")
+    parser.add_argument("--rows", default=",".join(ROW_GROUPS),
+                        help="groups of rows to measure, comma-separated: " + ", ".join(ROW_GROUPS))
+    arguments = parser.parse_args()
+    groups = [group.strip() for group in arguments.rows.split(",") if group.strip()]
+    unknown = [group for group in groups if group not in ROW_GROUPS]
+    if unknown or not groups:
+        parser.error(f"unknown --rows {', '.join(unknown) or '(none)'}; known: {', '.join(ROW_GROUPS)}")
+    bin_folder = arguments.bin
+    vantory = os.path.join(bin_folder, "vantory")
+    floor = os.path.join(bin_folder, "vantory_export_floor")
+    cores = len(os.sched_getaffinity(0))
+    work = tempfile.mkdtemp(prefix="vantory-bench-")
+    try:
+        ours = {"text": os.path.join(work, "ours.txt"), "html": os.path.join(work, "ours.html")}
+        theirs = {"text": os.path.join(work, "floor.txt"), "html": os.path.join(work, "floor.html")}
+        names = {"text": "Plain Text", "html": "HTML"}
+        streams = {}
+
+        def stream_playlist(size):
+            if size not in streams:
+                streams[size] = os.path.join(work, f"streams-{size}.m3u8")
+                make_playlist(streams[size], size, streams=True)
+            return streams[size]
+
+        def export(kind, playlist, *options, prefix=(), target=None):
+            return [*prefix, vantory, "export", *options, "--format", names[kind], "-o", target or ours[kind], playlist]
+
+        print(f"{'row':<74}{'ratio':>8}  {'goal':<8}{'verdict':<8}measured ({cores} cores)", flush=True)
+        if "export" in groups:
+            for kind, goal in (("text", 1.5), ("html", 1.8)):
+                seconds, _ = best_of(3, export(kind, stream_playlist(10**6)))
+                floor_seconds, _ = best_of(3, [floor, kind, stream_playlist(10**6), theirs[kind]])
+                same_bytes(ours[kind], theirs[kind], f"{names[kind]} export of 10^6 entries and the floor")
+                print_row(f"{names[kind]}, 10^6 stream entries, default run / floor", seconds / floor_seconds, goal,
+                          f"{seconds:.3f} s / {floor_seconds:.3f} s")
+
+        if "column" in groups:
+            small, _ = best_of(5, export("text", stream_playlist(10**5)))
+            # The same 10^5 lines, formatted by the display format, made into "name TAB length" lines
+            # for column to align.
+            lines = os.path.join(work, "lines.txt")
+            formatted = subprocess.run([vantory, "export", "-q", "--format", "Plain Text", "-o", "-", "--display-format",
+                                        "[%artist% - ]%title%$tab()$tab()[%_length%]", stream_playlist(10**5)],
+                                       stdout=subprocess.PIPE, check=True).stdout
+            with open(lines, "wb") as out:
+                for line in formatted.replace(b"\r\n", b"\n").splitlines():
+                    head, _, tail = line.rpartition(b" ")
+                    out.write(head.rstrip(b" ") + b"\t" + tail + b"\n")
+            column_seconds = []
+            for _ in range(3):
+                with open(lines, "rb") as source:
+                    start = time.perf_counter()
+                    subprocess.run(["column", "-t", "-s", "\t", "-R", "2"], stdin=source, stdout=subprocess.DEVNULL,
+                                   check=True)
+                    column_seconds.append(time.perf_counter() - start)
+            print_row("Plain Text, 10^5 / column -t -s TAB -R 2 on the formatted lines", small / min(column_seconds),
+                      0.12, f"{small:.3f} s / {min(column_seconds):.3f} s")
+
+        if "two-cores" in groups and cores >= 2:
+            two, _ = best_of(3, export("text", stream_playlist(10**6), prefix=("taskset", "-c", "0,1")))
+            one_floor, _ = best_of(3, ["taskset", "-c", "0", floor, "text", stream_playlist(10**6), theirs["text"]])
+            print_row("Plain Text, 10^6 on 2 cores / floor on one", two / one_floor, 2.5,
+                      f"{two:.3f} s / {one_floor:.3f} s")
+
+        if "warnings" in groups:
+            missing = os.path.join(work, "missing-1000000.m3u8")
+            make_playlist(missing, 10**6, streams=False)
+            warnings = os.path.join(work, "warnings.txt")
+            with open(warnings, "wb") as said:
+                warned, warned_peak = best_of(3, export("text", missing), stderr=said)
+            quiet, quiet_peak = best_of(3, export("text", missing, "-q"))
+            print_row("10^6 missing files, warnings to a file / -q: time", warned / quiet, 1.3,
+                      f"{warned:.3f} s / {quiet:.3f} s")
+            print_row("10^6 missing files, warnings to a file / -q: peak memory", warned_peak / quiet_peak, 1.1,
+                      f"{warned_peak / 1024:.0f} MiB / {quiet_peak / 1024:.0f} MiB")
+            os.remove(missing)
+            os.remove(warnings)
+
+        if "folder" in groups:
+            measure_folder(vantory, work, export, ours)
         for path in streams.values():
             os.remove(path)
-        os.remove(missing)
 
-        large = os.path.join(work, "streams-10000000.m3u8")
-        make_playlist(large, 10**7, streams=True)
-        for kind, goal in (("text", 1.2), ("html", 1.5)):
-            _, peak = run(export(kind, large))
-            _, floor_peak = run([floor, kind, large, theirs[kind]])
-            same_bytes(ours[kind], theirs[kind], f"{names[kind]} export of 10^7 entries and the floor")
-            print_row(f"peak memory, {names[kind]} at 10^7 entries / the floor's", peak / floor_peak, goal,
-                      f"{peak / 1024:.0f} MiB / {floor_peak / 1024:.0f} MiB")
-            os.remove(ours[kind])
-            os.remove(theirs[kind])
+        if "memory" in groups:
+            large = os.path.join(work, "streams-10000000.m3u8")
+            make_playlist(large, 10**7, streams=True)
+            for kind, goal in (("text", 1.2), ("html", 1.5)):
+                _, peak = run(export(kind, large))
+                _, floor_peak = run([floor, kind, large, theirs[kind]])
+                same_bytes(ours[kind], theirs[kind], f"{names[kind]} export of 10^7 entries and the floor")
+                print_row(f"peak memory, {names[kind]} at 10^7 entries / the floor's", peak / floor_peak, goal,
+                          f"{peak / 1024:.0f} MiB / {floor_peak / 1024:.0f} MiB")
+                os.remove(ours[kind])
+                os.remove(theirs[kind])
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
