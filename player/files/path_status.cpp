@@ -4,6 +4,9 @@
 #include <system_error>
 
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#endif
 #if defined(_WIN32)
 #include <filesystem>
 #endif
@@ -98,6 +101,12 @@ path_status status_of_failure(int error) {
 path_status examine_path(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return status_of_failure(errno);
+    return status_of(status);
+}
+
+path_status examine_path_at(int folder_descriptor, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(folder_descriptor, name.c_str(), &status, 0) != 0) return status_of_failure(errno);
     return status_of(status);
 }
 

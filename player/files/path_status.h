@@ -36,6 +36,13 @@ struct path_status {
 // Answers what the UTF-8 path `path` names, following links. Opens nothing.
 path_status examine_path(const std::string& path);
 
+#if !defined(_WIN32)
+// Answers what `name` (a name without separators) in the folder open as `folder_descriptor`
+// names, as examine_path does for the folder's path and the name joined: the system walks no
+// path to the folder again.
+path_status examine_path_at(int folder_descriptor, const std::string& name);
+#endif
+
 // Answers what the file open as `descriptor` (a descriptor of the C runtime) is, as
 // examine_path does for a path; on Windows without `canonical`.
 path_status examine_open_file(int descriptor);

@@ -11,6 +11,13 @@
 #include <system_error>
 #include <utility>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
 #include "player/text/natural_order.h"
 #include "player/threads/thread_start.h"
 
@@ -32,6 +39,43 @@ std::string joined_path(std::string_view folder, std::string_view name) {
 }
 
 struct folder_node;
+
+// A folder whose names are examined, open so that the system finds each name in it without
+// walking the folder's path again; when it cannot be opened (or on Windows), by their paths.
+class open_folder {
+public:
+    explicit open_folder(const std::string& path) {
+#if !defined(_WIN32)
+        descriptor_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#else
+        (void)path;
+#endif
+    }
+    ~open_folder() {
+#if !defined(_WIN32)
+        if (descriptor_ >= 0) ::close(descriptor_);
+#endif
+    }
+    open_folder(const open_folder&) = delete;
+    open_folder& operator=(const open_folder&) = delete;
+
+    // What `relative` (below `top`, in this folder, whose own relative path is `prefix` long)
+    // names, as examine_path(top + "/" + relative) answers.
+    path_status examine(const std::string& top, const std::string& relative, std::size_t prefix) const {
+#if !defined(_WIN32)
+        // A path the system would not take whole is looked at whole, so that it draws the same answer.
+        if (descriptor_ >= 0 && top.size() + 1 + relative.size() + 1 < PATH_MAX) {
+            return examine_path_at(descriptor_, relative.substr(prefix == 0 ? 0 : prefix + 1));
+        }
+#else
+        (void)prefix;
+#endif
+        return examine_path(joined_path(top, relative));
+    }
+
+private:
+    int descriptor_ = -1;
+};
 
 // A piece of the walk's work, done once, by a worker or by the walk itself when it needs it
 // and no worker has taken it yet.
@@ -154,9 +198,10 @@ private:
     void examine(folder_node& node, std::size_t first) {
         const std::size_t end = std::min(node.names.size(), first + names_per_task);
         std::vector<walk_task*> listings;
+        const open_folder folder(joined_path(folder_, node.relative));
         for (std::size_t index = first; index < end; ++index) {
             examined_name& into = node.examined[index];
-            into.status = examine_path(joined_path(folder_, node.names[index]));
+            into.status = folder.examine(folder_, node.names[index], node.relative.size());
             switch (into.status.kind) {
             case path_kind::folder:
                 // A link back to a folder it is in is not gone into: the walk warns about it.
