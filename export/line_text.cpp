@@ -4,15 +4,51 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "export/byte_scan.h"
 
 namespace vantory {
 
+namespace {
+
+// The first mark or NUL in [text, end), or `end`. A line of a few dozen bytes is looked at
+// sixteen bytes at a time where the CPU compares that many at once (the last few as the end
+// of a block that overlaps those before); on longer texts the C library's search for each
+// byte is quicker than that, and its calls cost less than the walk.
+const char* first_mark_or_nul(const char* text, const char* end) {
+#if defined(__SSE2__)
+    if (end - text >= 16 && end - text <= 64) {
+        const __m128i marks = _mm_set1_epi8(color_code_mark);
+        for (const char* at = text;; at += 16) {
+            const bool last = end - at <= 16;
+            if (last) at = end - 16;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const auto found = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, marks), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
+            if (found != 0) return at + __builtin_ctz(found);
+            if (last) return end;
+        }
+    }
+#endif
+    const void* nul = std::memchr(text, 0, std::size_t(end - text));
+    if (nul) end = static_cast<const char*>(nul);
+    const void* mark = std::memchr(text, color_code_mark, std::size_t(end - text));
+    return mark ? static_cast<const char*>(mark) : end;
+}
+
+}  // namespace
+
 text_bytes visible_bytes(const char* text, int32_t length, growable_string& scratch) {
-    length = bounded_length(text, length);
+    if (length < 0) length = bounded_length(text, length);
     const char* end = text + length;
-    // The usual line holds no mark: nothing to take out, nothing to copy.
-    if (!std::memchr(text, color_code_mark, std::size_t(length))) return {text, length};
+    // The usual line holds neither a mark nor a NUL: nothing to take out, nothing to copy.
+    const char* first = first_mark_or_nul(text, end);
+    if (first == end) return {text, length};
+    if (*first == '\0') return {text, int32_t(first - text)};  // no mark before the text ends
+    if (const void* nul = std::memchr(first, 0, std::size_t(end - first))) end = static_cast<const char*>(nul);
 
     scratch.clear();
     for (const char* run = text;;) {
@@ -39,8 +75,8 @@ int32_t visible_width(const char* text) { return measure_line(text, bounded_leng
 line_measure measure_line(const char* text, int32_t text_length) {
     // One walk: each character counts one, less its bytes when it is a mark or inside a span
     // (so a mark and an ASCII byte inside count nothing). Outside spans, runs of ASCII
-    // without a mark are counted eight bytes at a time (the last few as the end of a word);
-    // only the rest meets the decoder.
+    // without a mark are counted sixteen or eight bytes at a time (the last few as the end of
+    // a word); only the rest meets the decoder.
     using namespace byte_scan;
     const std::size_t length = text_length > 0 ? std::size_t(text_length) : 0;
     // Flags each byte above 0x7F and each mark of a word (and perhaps a 0x02 after a mark).
@@ -51,6 +87,15 @@ line_measure measure_line(const char* text, int32_t text_length) {
     std::size_t at = 0;
     while (at < length) {
         if (!inside) {
+#if defined(__SSE2__)
+            const __m128i marks = _mm_set1_epi8(color_code_mark);
+            while (length - at >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+                if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, marks))) != 0) break;
+                width += 16;
+                at += 16;
+            }
+#endif
             while (length - at >= sizeof(word) && not_plain(load(text + at)) == 0) {
                 width += int32_t(sizeof(word));
                 at += sizeof(word);

@@ -26,6 +26,32 @@ TEST(line_text, strip_color_codes_removes_every_span) {
     }
 }
 
+TEST(line_text, visible_bytes_end_at_a_nul_and_are_the_text_itself_without_a_span) {
+    // Lengths on both sides of the sixteen bytes looked at together, marks and NUL bytes in
+    // the last of them.
+    struct {
+        std::string text;  // all of it is given, NUL bytes included
+        std::string expected;
+    } const cases[] = {
+        {"a plain line of more than sixteen bytes", "a plain line of more than sixteen bytes"},
+        {"short", "short"},
+        {"0123456789abcdefghi\x03x\x03", "0123456789abcdefghi"},
+        {"0123456789abcdefghijk\x03xy\x03z", "0123456789abcdefghijkz"},
+        {std::string("0123456789abcdef\0\x03gh", 20), "0123456789abcdef"},
+        {std::string("ab\x03" "cd\0ef\x03gh0123456789", 22), "ab"},  // a NUL inside the span
+        {std::string("a\0\x03" "b", 4), "a"},
+    };
+    for (const auto& row : cases) {
+        growable_string scratch;
+        const text_bytes visible = visible_bytes(row.text.data(), int32_t(row.text.size()), scratch);
+        ASSERT_NE(visible.text, nullptr);
+        EXPECT_EQ(std::string(visible.text, size_t(visible.length)), row.expected) << testing::PrintToString(row.text);
+        if (row.text.find('\x03') == std::string::npos) {
+            EXPECT_EQ(visible.text, row.text.data());
+        }
+    }
+}
+
 TEST(line_text, strip_color_codes_may_work_in_place) {
     growable_string line("a\x03" "zz\x03" "b");
     strip_color_codes(line.get_text(), line);
