@@ -221,7 +221,13 @@ int export_in_stages(const command_line& command, export_stage& stage) {
     options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
     player::compact_playlist& entries = player.host().playlist().entries;
     stage.doing = "reading the inputs";
-    const bool read = player::load_inputs(command.inputs, options, entries, report);
+    bool read = false;
+    {
+        // Off a terminal the lines are escaped and written beside the load, which writes
+        // nothing else to standard error.
+        const player::writing_behind behind(messages, !shows_progress);
+        read = player::load_inputs(command.inputs, options, entries, report);
+    }
     progress.finish();
     player::add_diagnostics(report, program, messages);
     // Said before anything is written, as they always were.

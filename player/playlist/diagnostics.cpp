@@ -5,18 +5,25 @@
 
 namespace vantory::player {
 
+std::string diagnostic_view::text() const {
+    std::size_t size = place.size();
+    for (std::string_view piece : message) size += piece.size();
+    std::string joined;
+    joined.reserve(size);
+    joined.append(place);
+    for (std::string_view piece : message) joined.append(piece);
+    return joined;
+}
+
 void diagnostics::record(diagnostic::kind severity, std::string_view file, const std::size_t* line,
                          std::initializer_list<std::string_view> message) {
     char digits[24];
     std::size_t digit_count = 0;
     if (line) digit_count = std::size_t(std::to_chars(digits, digits + sizeof digits, *line).ptr - digits);
-    std::size_t size = file.size() + (line ? digit_count + 1 : 0) + 2;
-    for (std::string_view piece : message) size += piece.size();
     // Sized once and filled in place: a million warnings are put together here.
-    std::string kept;
-    std::string& text = hand_on_ ? handed_text_ : kept;
-    text.resize(size);
-    char* out = text.data();
+    std::string& place = handed_place_;
+    place.resize(file.size() + (line ? digit_count + 1 : 0) + 2);
+    char* out = place.data();
     const auto put = [&out](std::string_view piece) {
         if (piece.empty()) return;
         std::memcpy(out, piece.data(), piece.size());
@@ -28,19 +35,19 @@ void diagnostics::record(diagnostic::kind severity, std::string_view file, const
         put({digits, digit_count});
     }
     put(": ");
-    for (std::string_view piece : message) put(piece);
     if (severity == diagnostic::kind::error) ++error_count_;
+    const diagnostic_view item{severity, place, message};
     if (hand_on_) {
-        hand_on_({severity, text});
+        hand_on_(item);
     } else {
-        items_.push_back({severity, std::move(kept)});
+        items_.push_back({severity, item.text()});
     }
 }
 
 void diagnostics::record_whole(diagnostic::kind severity, const std::string& text) {
     if (severity == diagnostic::kind::error) ++error_count_;
     if (hand_on_) {
-        hand_on_({severity, text});
+        hand_on_({severity, {}, {text}});
     } else {
         items_.push_back({severity, text});
     }

@@ -17,10 +17,15 @@ struct diagnostic {
     std::string text;
 };
 
-// A diagnostic as it is handed on: its text stays valid only during the call.
+// A diagnostic as it is handed on, its text in pieces that stay valid only during the call:
+// `place` ("file:line: ", "file: ", or nothing) and then those of `message`, joined as they are.
 struct diagnostic_view {
     diagnostic::kind severity;
-    std::string_view text;
+    std::string_view place;
+    std::initializer_list<std::string_view> message;
+
+    // The text in one piece.
+    std::string text() const;
 };
 
 class diagnostics {
@@ -47,8 +52,8 @@ public:
 
     // From now on hands each item to `to` as it is recorded, rather than keeping it (errors
     // are still counted): a caller that shows them shows each as soon as it is known, in the
-    // same order, and a load with a million warnings holds none of them. Each text is put
-    // together in one buffer that the next item reuses.
+    // same order, and a load with a million warnings holds none of them. Nothing of an item
+    // is copied but its place (in a buffer the next item reuses).
     void hand_on(std::function<void(const diagnostic_view&)> to) { hand_on_ = std::move(to); }
 
     // Answers everything recorded and not handed on, in the order it was recorded.
@@ -64,7 +69,7 @@ private:
 
     std::vector<diagnostic> items_;
     std::function<void(const diagnostic_view&)> hand_on_;
-    std::string handed_text_;  // the text being handed on
+    std::string handed_place_;  // the place of the item being handed on
     std::size_t error_count_ = 0;
     bool keep_warnings_ = true;
 };

@@ -82,21 +82,21 @@ void echo_escaped(std::FILE* echo, std::string_view text) {
     }
 }
 
-// Echoes "source: text" with no memory of its own.
-void echo_without_memory(std::FILE* echo, std::string_view source, std::string_view text) {
+}  // namespace
+
+void echo_without_memory(std::FILE* echo, std::string_view source, const text_in_pieces& text) {
     if (!echo) return;
     if (!source.empty()) {
         echo_escaped(echo, source);
         std::fputs(": ", echo);
     }
-    echo_escaped(echo, text);
+    echo_escaped(echo, text.first);
+    for (std::string_view piece : text.rest) echo_escaped(echo, piece);
     std::fputc('\n', echo);
     std::fflush(echo);
 }
 
-}  // namespace
-
-void append_message_line(std::string& line, std::string_view source, std::string_view text) {
+void append_message_line(std::string& line, std::string_view source, const text_in_pieces& text) {
     // Room for every byte escaped, given back at the end: the line is written with no check
     // of its room on the way.
     const std::size_t start = line.size();
@@ -108,59 +108,84 @@ void append_message_line(std::string& line, std::string_view source, std::string
         *out++ = ':';
         *out++ = ' ';
     }
-    out = write_escaped(out, text);
+    out = write_escaped(out, text.first);
+    for (std::string_view piece : text.rest) out = write_escaped(out, piece);
     line.resize(std::size_t(out - begin));
 }
 
 std::string render_message_line(std::string_view source, std::string_view text) {
     std::string line;
-    append_message_line(line, source, text);
+    append_message_line(line, source, {text, {}});
     return line;
 }
 
-void message_log::add(shown_message message) {
-    if (message.severity >= message_service::severity_error) error_seen = true;
-    if (quiet && message.severity < message_service::severity_error) return;
-    bool echoed = false;
+void message_log::echo_line(std::string_view source, const text_in_pieces& text, bool error) {
+    if (!echo) return;
     try {
-        if (echo) {
-            const std::string line = render_message_line(message.source, message.text) + "\n";
-            std::fwrite(line.data(), 1, line.size(), echo);
-            if (message.severity >= message_service::severity_error) std::fflush(echo);
-        }
-        echoed = true;
-        if (keep_below_errors || message.severity >= message_service::severity_error) {
-            messages.push_back(std::move(message));
-        }
-    } catch (...) {
-        // A message that cannot be recorded is still no reason to fail the caller; it is
-        // still shown, and an error still counts (error_seen).
-        if (!echoed) echo_without_memory(echo, message.source, message.text);
-    }
-}
-
-void message_log::add(int32_t severity, std::string_view text, std::string_view source) {
-    const bool error = severity >= message_service::severity_error;
-    if (!error && !keep_below_errors) {
-        // Only echoed: a million warnings cost a line buffer, and no memory of their own.
-        if (quiet || !echo) return;
-        try {
+        if (behind_) {
+            behind_->add(source, text);
+            if (!error) return;
+            behind_->finish();
+        } else {
             echo_line_.clear();
             append_message_line(echo_line_, source, text);
             echo_line_ += '\n';
             std::fwrite(echo_line_.data(), 1, echo_line_.size(), echo);
-        } catch (...) {
-            echo_without_memory(echo, source, text);
         }
+        if (error) std::fflush(echo);
+    } catch (...) {
+        // A message that cannot be put together is still shown, after those before it.
+        if (behind_) behind_->finish();
+        echo_without_memory(echo, source, text);
+    }
+}
+
+void message_log::write_behind(bool on) {
+    if (behind_) behind_->finish();
+    behind_.reset();
+    if (!on || !echo) return;
+    try {
+        behind_ = std::make_unique<echo_writer>(echo);
+    } catch (const std::bad_alloc&) {
+        // Only slower: the lines are written by the caller.
+    }
+}
+
+void message_log::add(shown_message message) {
+    const bool error = message.severity >= message_service::severity_error;
+    if (error) error_seen = true;
+    if (quiet && !error) return;
+    echo_line(message.source, {message.text, {}}, error);
+    if (!keep_below_errors && !error) return;
+    try {
+        messages.push_back(std::move(message));
+    } catch (...) {
+        // A message that cannot be recorded is still no reason to fail the caller: it was
+        // shown, and an error still counts (error_seen).
+    }
+}
+
+void message_log::add(int32_t severity, std::string_view text, std::string_view source) {
+    add(severity, text_in_pieces{text, {}}, source);
+}
+
+void message_log::add(int32_t severity, const text_in_pieces& text, std::string_view source) {
+    const bool error = severity >= message_service::severity_error;
+    if (!error && !keep_below_errors) {
+        // Only echoed: a million warnings cost a line buffer, and no memory of their own.
+        if (!quiet) echo_line(source, text, false);
         return;
     }
     shown_message message{severity, {}, {}};
     try {
-        message.text = text;
+        message.text = text.joined();
         message.source = source;
     } catch (...) {
         if (error) error_seen = true;
-        if (!quiet || error) echo_without_memory(echo, source, text);
+        if (!quiet || error) {
+            if (behind_) behind_->finish();
+            echo_without_memory(echo, source, text);
+        }
         return;
     }
     add(std::move(message));
@@ -171,12 +196,13 @@ void add_diagnostics(const diagnostics& report, const std::string& source, messa
 }
 
 void add_diagnostic(const diagnostic& item, std::string_view source, message_log& log) {
-    add_diagnostic(diagnostic_view{item.severity, item.text}, source, log);
+    add_diagnostic(diagnostic_view{item.severity, item.text, {}}, source, log);
 }
 
 void add_diagnostic(const diagnostic_view& item, std::string_view source, message_log& log) {
     const bool error = item.severity == diagnostic::kind::error;
-    log.add(error ? message_service::severity_error : severity_warning, item.text, source);
+    log.add(error ? message_service::severity_error : severity_warning, text_in_pieces{item.place, item.message},
+            source);
 }
 
 void message_host_service::show(int32_t severity, const char* text, const char* source) {

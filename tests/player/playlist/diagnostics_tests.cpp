@@ -26,7 +26,7 @@ TEST(diagnostics, items_handed_on_are_those_a_kept_report_lists) {
     fill(kept);
     diagnostics handing_on;
     std::vector<diagnostic> handed;
-    handing_on.hand_on([&handed](const diagnostic_view& item) { handed.push_back({item.severity, std::string(item.text)}); });
+    handing_on.hand_on([&handed](const diagnostic_view& item) { handed.push_back({item.severity, item.text()}); });
     fill(handing_on);
     ASSERT_EQ(handed.size(), kept.items().size());
     for (std::size_t index = 0; index < handed.size(); ++index) {

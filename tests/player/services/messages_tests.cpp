@@ -91,6 +91,40 @@ TEST(messages, not_keeping_messages_changes_no_byte_of_the_echo) {
     EXPECT_EQ(echoed(quiet, said), "vantory: gone.m3u: no such file\n");
 }
 
+// Lines written behind, on a thread of their own, are the lines and the order the log writes
+// itself: across many hand-overs, with an error (written before add() returns) among them.
+TEST(echo_writer, lines_written_behind_are_those_written_in_place) {
+    std::vector<shown_message> said;
+    for (int line = 0; line < 30000; ++line) {
+        said.push_back({severity_warning, "list.m3u:" + std::to_string(line) + ": \"track\t" + std::to_string(line) +
+                                              ".flac\" not found; kept with the playlist's text",
+                        "vantory"});
+        if (line == 20000) said.push_back({message_service::severity_error, "gone.m3u: no such file", "vantory"});
+    }
+    message_log in_place;
+    in_place.keep_below_errors = false;
+    const std::string expected = echoed(in_place, said);
+
+    std::FILE* stream = std::tmpfile();
+    message_log behind;
+    behind.keep_below_errors = false;
+    behind.echo = stream;
+    std::string at_error;
+    {
+        const writing_behind writing(behind, true);
+        for (const shown_message& message : said) {
+            behind.add(message.severity, message.text, message.source);
+            if (message.severity == message_service::severity_error) at_error.resize(std::size_t(std::ftell(stream)));
+        }
+    }
+    std::string text(std::size_t(std::ftell(stream)), '\0');
+    std::rewind(stream);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), stream), text.size());
+    std::fclose(stream);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(at_error.size(), expected.find("gone.m3u: no such file\n") + 23);
+}
+
 // The filter's types as the save prompt lists them, on one line.
 std::string describe_filter(const std::string& filter) {
     std::string described;
