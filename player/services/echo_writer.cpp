@@ -1,5 +1,6 @@
 #include "player/services/echo_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -18,9 +19,9 @@ constexpr std::size_t batch_size = std::size_t(1) << 16;
 // a few thousand lines are worth.
 constexpr std::size_t hand_over_size = std::size_t(1) << 20;
 
-std::size_t take_size(const std::string& from, std::size_t& at) {
+std::size_t take_size(const char* from, std::size_t& at) {
     std::size_t size = 0;
-    std::memcpy(&size, from.data() + at, sizeof size);
+    std::memcpy(&size, from + at, sizeof size);
     at += sizeof size;
     return size;
 }
@@ -36,31 +37,39 @@ std::string text_in_pieces::joined() const {
 }
 
 void echo_writer::add(std::string_view source, const text_in_pieces& text) {
-    const std::size_t start = queued_.size();
     const std::size_t text_size = text.size();
-    queued_.resize(start + 2 * sizeof(std::size_t) + source.size() + text_size);
-    char* out = queued_.data() + start;
+    const std::size_t source_size = source.size();
+    const std::size_t needed = queued_.size + 2 * sizeof(std::size_t) + source_size + text_size;
+    if (needed > queued_.capacity) {
+        const std::size_t capacity = std::max({needed, 2 * queued_.capacity, hand_over_size + batch_size});
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (queued_.size > 0) std::memcpy(bytes.get(), queued_.bytes.get(), queued_.size);
+        queued_.bytes = std::move(bytes);
+        queued_.capacity = capacity;
+    }
+    char* out = queued_.bytes.get() + queued_.size;
     const auto put = [&out](const void* bytes, std::size_t size) {
         if (size == 0) return;
         std::memcpy(out, bytes, size);
         out += size;
     };
-    const std::size_t source_size = source.size();
     put(&source_size, sizeof source_size);
     put(&text_size, sizeof text_size);
-    put(source.data(), source.size());
+    put(source.data(), source_size);
     put(text.first.data(), text.first.size());
     for (std::string_view piece : text.rest) put(piece.data(), piece.size());
-    if (queued_.size() >= hand_over_size) hand_over();
+    queued_.size = needed;
+    if (queued_.size >= hand_over_size) hand_over();
 }
 
-void echo_writer::write_lines(std::string& queued, std::string& line) const {
+void echo_writer::write_lines(queue& queued, std::string& line) const {
     line.clear();
-    for (std::size_t at = 0; at < queued.size();) {
-        const std::size_t source_size = take_size(queued, at);
-        const std::size_t text_size = take_size(queued, at);
-        const std::string_view source(queued.data() + at, source_size);
-        const std::string_view text(queued.data() + at + source_size, text_size);
+    const char* const bytes = queued.bytes.get();
+    for (std::size_t at = 0; at < queued.size;) {
+        const std::size_t source_size = take_size(bytes, at);
+        const std::size_t text_size = take_size(bytes, at);
+        const std::string_view source(bytes + at, source_size);
+        const std::string_view text(bytes + at + source_size, text_size);
         at += source_size + text_size;
         try {
             append_message_line(line, source, {text, {}});
@@ -80,7 +89,7 @@ void echo_writer::write_lines(std::string& queued, std::string& line) const {
     }
     std::fwrite(line.data(), 1, line.size(), stream_);
     line.clear();
-    queued.clear();
+    queued.size = 0;
 }
 
 void echo_writer::hand_over() {
@@ -99,7 +108,7 @@ void echo_writer::hand_over() {
     }
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !handed_full_; });
-    handed_.swap(queued_);
+    std::swap(handed_, queued_);
     handed_full_ = true;
     lock.unlock();
     changed_.notify_all();
@@ -121,7 +130,7 @@ void echo_writer::run() {
 }
 
 void echo_writer::finish() {
-    if (!queued_.empty()) hand_over();
+    if (queued_.size > 0) hand_over();
     if (!thread_.joinable()) return;
     {
         std::unique_lock<std::mutex> lock(mutex_);

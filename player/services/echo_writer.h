@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -44,18 +45,26 @@ public:
     void finish();
 
 private:
+    // Lines as their source's and text's sizes, then their bytes; not a string, which would
+    // clear each byte before it is written.
+    struct queue {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+    };
+
     // Gives what was queued to the thread, or writes it here when there is none.
     void hand_over();
     void run();
     // Writes the lines of `queued` to the stream, and empties it.
-    void write_lines(std::string& queued, std::string& line) const;
+    void write_lines(queue& queued, std::string& line) const;
 
     std::FILE* const stream_;
-    std::string queued_;  // each line as its source's and text's sizes, then their bytes
+    queue queued_;
     std::string line_;    // a line being written by this thread
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::string handed_;        // what the thread writes; under mutex_
+    queue handed_;              // what the thread writes; under mutex_
     bool handed_full_ = false;  // handed_ holds lines not yet written; under mutex_
     bool stopping_ = false;     // under mutex_
     bool without_thread_ = false;  // none could be started: this thread writes
