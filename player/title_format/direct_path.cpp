@@ -23,12 +23,15 @@ struct value {
 
 // The line being made: in a buffer of its own while it is short, as most lines are, and copied
 // into the caller's string once at the end; in that string from the first piece that does not
-// fit. Pieces never view the line itself.
+// fit.
 class line_under_way {
 public:
     explicit line_under_way(std::string& out) : out_(out) {}
 
     std::size_t size() const { return in_place_ ? size_ : out_.size(); }
+    // Valid until the next append.
+    const char* data() const { return in_place_ ? bytes_ : out_.data(); }
+    // `data` may view the line itself.
     void append(const char* data, std::size_t size) {
         if (in_place_) {
             if (size <= sizeof bytes_ - size_) {
@@ -49,10 +52,14 @@ public:
             out_.resize(size);
         }
     }
-    // The caller's string holding the line so far, for work on it in place.
-    std::string& text() {
-        if (in_place_) move_to_string();
-        return out_;
+    // Drops `count` bytes from `at` on.
+    void erase(std::size_t at, std::size_t count) {
+        if (in_place_) {
+            std::memmove(bytes_ + at, bytes_ + at + count, size_ - at - count);
+            size_ -= count;
+        } else {
+            out_.erase(at, count);
+        }
     }
     void finish() {
         if (in_place_) out_.assign(bytes_, size_);
@@ -369,8 +376,7 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
         case step_kind::replace: {
             // As $replace does it, in the output: the subject, then each pair's result behind
             // it, moved into its place.
-            std::string& text = line.text();
-            const std::size_t start = text.size();
+            const std::size_t start = line.size();
             const value subject = first_true(each.offset, each.code);
             put(subject);
             for (uint32_t at = each.offset + each.code; at + 1 < each.offset + each.length; at += 2) {
@@ -379,21 +385,20 @@ bool direct_path::evaluate(const title_format_context& context, std::string& out
                 appended += search.cost + replacement.cost;
                 if (search.length == 0) continue;
                 const std::string_view search_text(pool_.data() + search.offset, search.length);
-                const std::size_t result_start = text.size();
+                const std::size_t result_start = line.size();
                 for (std::size_t from = 0;;) {
-                    // std::string::append copes with a piece that views the string itself.
-                    const std::string_view subject_text(text.data() + start, result_start - start);
+                    const std::string_view subject_text(line.data() + start, result_start - start);
                     const std::size_t found = find_text(subject_text, search_text, from);
                     if (found == std::string_view::npos) {
-                        text.append(text.data() + start + from, subject_text.size() - from);
+                        line.append(subject_text.data() + from, subject_text.size() - from);
                         break;
                     }
-                    text.append(text.data() + start + from, found - from);
-                    text.append(pool_.data() + replacement.offset, replacement.length);
+                    line.append(subject_text.data() + from, found - from);
+                    line.append(pool_.data() + replacement.offset, replacement.length);
                     from = found + search.length;
                 }
-                appended += text.size() - result_start;
-                text.erase(start, result_start - start);
+                appended += line.size() - result_start;
+                line.erase(start, result_start - start);
             }
             break;
         }

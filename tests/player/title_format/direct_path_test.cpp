@@ -55,6 +55,8 @@ std::vector<entry_case> entry_cases() {
                     61.2505),
          2, 3},
         {"huge length, a number past the total", make_entry("x", "", {{"year", "1999"}}, 1e300), 123456, 999},
+        {"some hundred bytes", make_entry("x", "", {{"title", std::string(300, 't')}, {"artist", std::string(200, 'a')}}, 10),
+         1, 1},
         {"long title", make_entry("x", "", {{"title", long_title}, {"artist", long_title}}, 10), 1, 1},
         {"title past the line limit", make_entry("x", "", {{"title", longer_than_a_line}}, 10), 1, 1},
         {"limit inside a character", make_entry("x", "", {{"title", cut_inside_a_character}}, 10), 1, 1},
