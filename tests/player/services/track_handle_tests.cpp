@@ -103,6 +103,26 @@ TEST(track_handles, count_every_reference_they_are_given) {
     kept->lock_info();
     EXPECT_EQ(kept->get_info(0)->get_length(), 450.0);  // the entry of handle 150
     kept->unlock_info();
+
+    // Many locked at once, each twice: each answers its own length until its last unlock.
+    vector_list more;
+    playlist->get_items(more, every_third());
+    std::vector<const track_info*> infos;
+    for (size_t index = 0; index < 20; ++index) {
+        more.items[index]->lock_info();
+        more.items[index]->lock_info();
+        infos.push_back(more.items[index]->get_info(0));
+    }
+    for (size_t index = 0; index < 20; ++index) more.items[index]->unlock_info();
+    for (size_t index = 0; index < 20; ++index) {
+        EXPECT_EQ(infos[index]->get_length(), double(3 * index)) << index;
+        more.items[index]->unlock_info();
+    }
+    EXPECT_EQ(playlist->observed.info_reads_outside_lock, 0);
+    EXPECT_EQ(more.items[1]->get_info(0)->get_length(), 3.0);  // read outside a lock: seen
+    EXPECT_EQ(playlist->observed.info_reads_outside_lock, 1);
+    playlist->observed.info_reads_outside_lock = 0;
+    for (track_handle* handle : more.items) handle->release();
     EXPECT_EQ(kept->release(), 0);
     EXPECT_EQ(ledger.outstanding(), 0);
     EXPECT_EQ(playlist->observed.info_reads_outside_lock, 0);
