@@ -229,10 +229,13 @@ private:
         const std::lock_guard<std::mutex> lock(mutex_);
         if (stopped_) return;
         for (const auto& task : tasks) queue_.push_back(&*task);
-        // The walk's own thread takes the first task it needs: a worker more only for the rest.
-        if (queue_.size() > idle_ + 1 && threads_.size() < most_threads_ && !no_more_threads_) {
+        // As many workers as tasks wait with none free for them, but one: the walk's own thread
+        // takes the first task it needs. Started all at once, not one a task: the walk's first
+        // tasks would otherwise be done before most workers start.
+        while (queue_.size() > idle_ + starting_ + 1 && threads_.size() < most_threads_ && !no_more_threads_) {
             try {
                 threads_.push_back(start_thread([this] { work_loop(); }));
+                ++starting_;
             } catch (const std::system_error&) {
                 no_more_threads_ = true;  // those that started, and the walk's thread, do the work
             } catch (const std::bad_alloc&) {
@@ -244,6 +247,7 @@ private:
 
     void work_loop() {
         std::unique_lock<std::mutex> lock(mutex_);
+        --starting_;
         for (;;) {
             while (!stopped_ && queue_.empty()) {
                 ++idle_;
@@ -271,7 +275,8 @@ private:
     std::condition_variable done_;  // the awaited task is done
     std::deque<walk_task*> queue_;
     walk_task* awaited_ = nullptr;
-    std::size_t idle_ = 0;  // workers waiting for a task
+    std::size_t idle_ = 0;      // workers waiting for a task
+    std::size_t starting_ = 0;  // workers started that have not yet asked for one
     bool stopped_ = false;
     bool no_more_threads_ = false;
     std::vector<worker_thread> threads_;  // reserved: starting one never needs memory for it here
