@@ -192,8 +192,9 @@ public:
         // Looked at here, on the part's own thread, when no input may be the output.
         const bool output = local && output_.is_output(resolved);
         if (output && output_location_.empty()) output_location_ = entry.location;
-        const audio_entry_wants wants = wants_of_audio_entry(options_, reader_, entry);
-        items_.push_back({true, local && wants.pending, wants.read_tags, output, kept_.size(), line});
+        // A URL wants nothing looked at: its fields are not searched for a time range.
+        const audio_entry_wants wants = local ? wants_of_audio_entry(options_, reader_, entry) : audio_entry_wants{false, false};
+        items_.push_back({true, wants.pending, wants.read_tags, output, kept_.size(), line});
         kept_.append(entry);
     }
     void clear() override {

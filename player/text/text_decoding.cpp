@@ -211,8 +211,27 @@ std::size_t control_length(std::string_view text, std::size_t at) {
 }  // namespace
 
 bool has_control_characters(std::string_view text) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    // Every field of every entry is looked at: eight bytes at a time, and one by one only
+    // where one of them is below 0x20 or is 0xEF (how U+FFFE and U+FFFF begin).
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t high_bits = ones * 0x80;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (at + sizeof(uint64_t) <= text.size()) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + at, sizeof word);
+            const uint64_t lead = word ^ (ones * 0xEF);
+            if ((((word - ones * 0x20) & ~word) | ((lead - ones) & ~lead)) & high_bits) {
+                for (const std::size_t end = at + sizeof word; at < end; ++at) {
+                    if (control_length(text, at) > 0) return true;
+                }
+            } else {
+                at += sizeof word;
+            }
+            continue;
+        }
         if (control_length(text, at) > 0) return true;
+        ++at;
     }
     return false;
 }

@@ -75,6 +75,24 @@ TEST(utf8_validity, every_two_byte_lead_and_follower) {
     }
 }
 
+// Fields are looked at several bytes at a time: a control character, U+FFFE or U+FFFF is found
+// wherever it stands, across those groups too, and nothing else is taken for one.
+TEST(field_text, control_characters_are_found_wherever_they_stand) {
+    const std::vector<std::string> controls = {"\x01", "\x1F", "\n", "\t", std::string(1, '\0'), "\xEF\xBF\xBE", "\xEF\xBF\xBF"};
+    const std::vector<std::string> harmless = {" ", "\x7F", "\xEF\xBF\xBD", "\xEF\xBB\xBF", "\xC3\xA9", "\xEF\xBF"};
+    for (std::size_t at = 0; at < 20; ++at) {
+        for (const std::string& control : controls) {
+            const std::string text = std::string(at, 'a') + control + std::string(19 - at, 'b');
+            EXPECT_TRUE(has_control_characters(text)) << at;
+            EXPECT_EQ(field_text(text), std::string(at, 'a') + " " + std::string(19 - at, 'b'));
+        }
+        for (const std::string& other : harmless) {
+            EXPECT_FALSE(has_control_characters(std::string(at, 'a') + other + std::string(19 - at, 'b'))) << at;
+            EXPECT_FALSE(has_control_characters(std::string(at, 'a') + other)) << at;
+        }
+    }
+}
+
 TEST(text_decoding, encodings_and_byte_order_marks) {
     const struct {
         std::string bytes;
