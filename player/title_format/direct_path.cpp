@@ -11,8 +11,10 @@ namespace vantory::player {
 namespace {
 
 // A part that does not read the entry is run once when compiling; one that writes more than
-// this (a long $repeat, say) is not worth keeping as text.
+// this (a long $repeat, say) is not worth keeping as text. All of them together may write no
+// more than one line's text, so compiling stays as cheap as running the script once.
 constexpr std::size_t max_constant_cost = std::size_t(64) << 10;
+constexpr std::size_t max_constants_cost = max_text_bytes;
 
 // A value as the interpreter makes it, and the bytes it appends on the way.
 struct value {
@@ -252,7 +254,8 @@ private:
         const title_format_context nothing{};
         evaluation run(program_, nothing, text);
         const bool truth = run.run(index);
-        if (run.written() > max_constant_cost) return false;
+        constants_cost_ += run.written();
+        if (run.written() > max_constant_cost || constants_cost_ > max_constants_cost) return false;
         const auto offset = uint32_t(path_.pool_.size());
         path_.pool_ += text;
         made = {step_kind::constant, truth, 0, offset, uint32_t(text.size()), uint32_t(run.written())};
@@ -279,6 +282,7 @@ private:
     const title_format_program& program_;
     direct_path& path_;
     std::vector<bool> constant_;
+    std::size_t constants_cost_ = 0;  // what running the constants wrote
 };
 
 std::unique_ptr<const direct_path> direct_path::make(const title_format_program& program) {

@@ -149,6 +149,12 @@ TEST(direct_path, other_scripts_stay_on_the_interpreter) {
         EXPECT_FALSE(script.has_direct_path()) << text;
         expect_same_texts(script, text);
     }
+    // Constants are kept as text up to one line's worth: a short script could otherwise
+    // compile to gigabytes of them.
+    std::string many_constants = "%title%";
+    for (int i = 0; i < 100; ++i) many_constants += "$repeat(x,60000)";
+    const title_format_script script = compile_title_format(many_constants);
+    EXPECT_FALSE(script.has_direct_path());
 }
 
 }  // namespace
