@@ -40,18 +40,27 @@ void read_extinf(std::string_view rest, playlist_entry& entry) {
     if (text_start != std::string_view::npos) set_artist_and_title(rest.substr(text_start), entry);
 }
 
-// Counts the lines that may hold a location: those that do not start with `#`. Only LF is
-// taken as a line break here, which makes the count a hint for reserving room, not a bound.
-std::size_t likely_location_lines(std::string_view text) {
-    std::size_t count = 0;
+// The lines that may hold a location (those that do not start with `#`; only LF is taken as
+// a line break here, which makes the count a hint for reserving room, not a bound), and the
+// LFs, found on the same pass.
+struct lf_lines {
+    std::size_t location_lines = 0;
+    std::size_t line_feeds = 0;
+};
+
+lf_lines count_lf_lines(std::string_view text) {
+    lf_lines counted;
     for (std::size_t start = 0; start < text.size();) {
-        if (text[start] != '#') ++count;
+        if (text[start] != '#') ++counted.location_lines;
         const void* line_feed = std::memchr(text.data() + start, '\n', text.size() - start);
         if (line_feed == nullptr) break;
+        ++counted.line_feeds;
         start = std::size_t(static_cast<const char*>(line_feed) - text.data()) + 1;
     }
-    return count;
+    return counted;
 }
+
+std::size_t likely_location_lines(std::string_view text) { return count_lf_lines(text).location_lines; }
 
 // What the directives since the last location said about the next one.
 struct pending_directives {
@@ -151,9 +160,9 @@ struct text_part {
     std::size_t lines_before = 0;
 };
 
-// Answers the line breaks in `text` as line_splitter counts them: LF, CR LF, or a lone CR.
-std::size_t count_line_breaks(std::string_view text) {
-    const auto line_feeds = std::size_t(std::count(text.begin(), text.end(), '\n'));
+// Answers the line breaks in `text` as line_splitter counts them (LF, CR LF, or a lone CR),
+// given the LFs in it.
+std::size_t count_line_breaks(std::string_view text, std::size_t line_feeds) {
     if (text.find('\r') == std::string_view::npos) return line_feeds;
     std::size_t lone_returns = 0;
     for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
@@ -205,7 +214,8 @@ parts_scan scan_parts(std::vector<text_part>& parts, std::size_t jobs) {
     std::vector<part_counts> counts(parts.size());
     const auto work = [&](std::size_t index) {
         const std::string_view text = parts[index].text;
-        counts[index] = {decodes_to_itself(text), count_line_breaks(text), likely_location_lines(text)};
+        const lf_lines lines = count_lf_lines(text);
+        counts[index] = {decodes_to_itself(text), count_line_breaks(text, lines.line_feeds), lines.location_lines};
     };
     // A pass over a part is quick: a thread for every few of them.
     run_in_order(parts.size(), threads_for_work(parts.size(), parts_scanned_per_thread, jobs), parts.size(), work,
