@@ -23,11 +23,14 @@ namespace vantory::cli {
 
 void limit_allocator_arenas() {
 #if defined(__GLIBC__)
-    // Eight: threads that share an arena wait for its lock, and TagLib allocates at every
-    // step. A folder of 10,000 tagged FLAC files on 15 threads took 0.35 s with two arenas,
-    // more than on one thread (0.24 s), and 0.14-0.20 s with eight, as with one per thread;
-    // a 10^6-entry export's time and peak memory stayed within 3% of two arenas'.
-    (void)mallopt(M_ARENA_MAX, 8);
+    // One for each thread the default run starts at once, and the main thread's, eight at
+    // least: threads that share an arena wait for its lock, and TagLib allocates at every step.
+    // A folder of 10,000 tagged FLAC files on 15 threads took 0.35 s with two arenas, more than
+    // on one thread (0.24 s); with eight, 80 ms (median of 14 paired runs, 15 busy cores) and
+    // 330 ms of processor time, with sixteen 73 ms and 300 ms. Peak memory at 10^7 entries was
+    // the same with eight and sixteen (1,180 MiB Plain Text, 1,449 MiB HTML).
+    const std::size_t threads = default_jobs() + 1;
+    (void)mallopt(M_ARENA_MAX, int(threads > 8 ? threads : 8));
 #endif
 }
 

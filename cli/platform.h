@@ -24,9 +24,10 @@ std::size_t available_cores();
 // 32-bit process, whose 2 to 4 GiB of address space each thread's stack and buffers share.
 std::size_t default_jobs();
 
-// Keeps the allocator to a few arenas (eight), whatever the number of threads: glibc would
-// give each thread one of its own, reserving 64 MiB of address space for each. Call before any thread
-// starts; does nothing where the allocator has no arenas (Windows).
+// Keeps the allocator to an arena for each thread a default run starts and one more (eight at
+// least), whatever the number of threads: glibc would give each thread one of its own,
+// reserving 64 MiB of address space for each. Call before any thread starts; does nothing
+// where the allocator has no arenas (Windows).
 void limit_allocator_arenas();
 
 // Gives the memory the allocator holds free back to the system, where it can: what the threads
