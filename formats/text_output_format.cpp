@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "export/byte_scan.h"
 #include "export/described_format.h"
 #include "export/line_text.h"
@@ -57,11 +61,12 @@ int32_t reencode(char* text, int32_t length) {
 
 // Writes into `out` (room for `padding + length + 3` bytes) the padding, then the `length`
 // bytes of `tail` (from the last tab on; no NUL among them) re-encoded, then CR LF; answers
-// the byte count. A tail of ASCII only is its own shortest form, its tab made a space.
-int32_t write_ending(const char* tail, int32_t length, int32_t padding, char* out) {
+// the byte count. A tail of ASCII only (`is_ascii`) is its own shortest form, its tab made a
+// space.
+int32_t write_ending(const char* tail, int32_t length, bool is_ascii, int32_t padding, char* out) {
     std::memset(out, ' ', std::size_t(padding));
     int32_t written = padding;
-    if (length > 0 && byte_scan::is_ascii(tail, std::size_t(length))) {
+    if (length > 0 && is_ascii) {
         out[written] = ' ';
         std::memcpy(out + written + 1, tail + 1, std::size_t(length - 1));
         written += length;
@@ -72,6 +77,65 @@ int32_t write_ending(const char* tail, int32_t length, int32_t padding, char* ou
     }
     std::memcpy(out + written, line_end, 2);
     return written + 2;
+}
+
+// What the format needs to know of a line before it rewrites it.
+struct line_view {
+    const char* text;  // the visible bytes: the line's own when it holds no span
+    int32_t length;
+    const char* last_tab;  // among them, or null
+    bool tail_is_ascii;    // whether the bytes from the last tab on are all below 0x80
+};
+
+#if defined(__SSE2__)
+// One bit per byte of a line of up to 64 bytes: its marks and NUL bytes, its tabs, and its
+// bytes above 0x7F.
+struct byte_masks {
+    uint64_t stops = 0;
+    uint64_t tabs = 0;
+    uint64_t high = 0;
+};
+
+// Answers the masks of the `length` bytes (16 to 64) of `text`, sixteen bytes at a time (the
+// last few as the end of a block that overlaps those before).
+byte_masks masks_of_short_line(const char* text, int32_t length) {
+    const __m128i marks = _mm_set1_epi8(color_code_mark);
+    const __m128i tabs = _mm_set1_epi8('\t');
+    byte_masks masks;
+    for (int32_t at = 0;; at += 16) {
+        const bool last = length - at <= 16;
+        if (last) at = length - 16;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, marks), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+        masks.stops |= uint64_t(unsigned(_mm_movemask_epi8(stops))) << at;
+        masks.tabs |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs)))) << at;
+        masks.high |= uint64_t(unsigned(_mm_movemask_epi8(bytes))) << at;
+        if (last) return masks;
+    }
+}
+#endif
+
+// Answers the view of the `length` bytes of `text`; false when memory ran out copying its
+// visible bytes into `scratch`. A line of a few dozen bytes without a span is looked at once,
+// sixteen bytes at a time where the CPU compares that many at once.
+bool view_line(const char* text, int32_t length, growable_string& scratch, line_view& view) {
+#if defined(__SSE2__)
+    if (length >= 16 && length <= 64) {
+        const byte_masks masks = masks_of_short_line(text, length);
+        if (masks.stops == 0) {
+            const int tab = masks.tabs ? 63 - __builtin_clzll(masks.tabs) : -1;
+            view = {text, length, tab >= 0 ? text + tab : nullptr, tab < 0 || (masks.high >> tab) == 0};
+            return true;
+        }
+    }
+#endif
+    const text_bytes visible = visible_bytes(text, length, scratch);
+    if (!visible.text) return false;
+    const char* last_tab = find_last_tab(visible.text, visible.length);
+    const char* tail = last_tab ? last_tab : visible.text + visible.length;
+    view = {visible.text, visible.length, last_tab,
+            byte_scan::is_ascii(tail, std::size_t(visible.text + visible.length - tail))};
+    return true;
 }
 
 // Room for the bytes of a line's ending: on the stack when they fit, which is nearly always,
@@ -119,9 +183,9 @@ void text_output_format::format_line(string_buffer& line, int32_t width, int32_t
     const char* text = line.get_text();
     const int32_t length = line.get_length();
     growable_string scratch;
-    const text_bytes visible = visible_bytes(text, length, scratch);
-    if (!visible.text) return;
-    const char* last_tab = find_last_tab(visible.text, visible.length);
+    line_view visible;
+    if (!view_line(text, length, scratch, visible)) return;
+    const char* last_tab = visible.last_tab;
     const int32_t alignment = last_tab ? int32_t(last_tab - visible.text) : visible.length;
     const int32_t tail = visible.length - alignment;
     const int64_t padding = width < widest ? int64_t(widest) - width : 0;
@@ -135,7 +199,8 @@ void text_output_format::format_line(string_buffer& line, int32_t width, int32_t
     ending_room room{std::size_t(padding + 2 * int64_t(tail) + 3)};
     char* ending = room.get();
     if (!ending) return;
-    const int32_t ending_length = write_ending(visible.text + alignment, tail, int32_t(padding), ending);
+    const int32_t ending_length =
+        write_ending(visible.text + alignment, tail, visible.tail_is_ascii, int32_t(padding), ending);
 
     if (visible.text == text && visible.length == length) {
         // No span to take out: the text before the alignment point stays where it is.
