@@ -1,5 +1,6 @@
 #include "player/text/text_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vantory::player {
@@ -31,12 +32,21 @@ std::size_t line_splitter::find_line_feed(std::size_t from) const {
 }
 
 std::size_t line_splitter::line_end() {
-    // Two memchr scans rather than a loop over every byte. The next LF is remembered from line
-    // to line, so a text of lone CR breaks is not searched to its end once per line.
+    // memchr scans rather than a loop over every byte. The next LF is remembered from line to
+    // line, so a text of lone CR breaks is not searched to its end once per line; so is the
+    // next CR, looked for a stretch ahead (never the whole text: a large file's pages are
+    // given back as its lines are read), so that a text of LF lines costs one scan per line.
+    constexpr std::size_t return_stretch = std::size_t(1) << 16;
     if (line_feed_ < position_) line_feed_ = find_line_feed(position_);
     if (line_feed_ == position_) return position_;
-    const void* carriage_return = std::memchr(text_.data() + position_, '\r', line_feed_ - position_);
-    return carriage_return ? std::size_t(static_cast<const char*>(carriage_return) - text_.data()) : line_feed_;
+    if (return_ < position_ || (return_ == returns_searched_to_ && return_ < line_feed_)) {
+        const std::size_t room = text_.size() - position_;
+        const std::size_t to = position_ + std::min(room, std::max(line_feed_ - position_, return_stretch));
+        const void* found = std::memchr(text_.data() + position_, '\r', to - position_);
+        returns_searched_to_ = to;
+        return_ = found ? std::size_t(static_cast<const char*>(found) - text_.data()) : to;
+    }
+    return std::min(return_, line_feed_);
 }
 
 }  // namespace vantory::player

@@ -30,6 +30,10 @@ private:
     std::size_t position_ = 0;  // where the next line starts
     std::size_t line_feed_ = 0;  // the next LF found (the text's size when none); looked for
                                  // again only once `position_` has passed it
+    // No CR lies between `position_` and `return_` (when return_ >= position_): a CR found, or,
+    // when return_ == returns_searched_to_, the end of a stretch searched and found without one.
+    std::size_t return_ = 0;
+    std::size_t returns_searched_to_ = 0;
     std::size_t line_number_ = 0;
     bool done_ = false;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/text/text_decoding.h"
@@ -162,6 +163,43 @@ TEST(line_splitting, every_line_end) {
             EXPECT_EQ(splitter.line_number(), lines.size());
         }
         EXPECT_EQ(lines, row.lines);
+    }
+}
+
+// Line ends are looked for a stretch ahead at a time: lines split as a byte-by-byte reading
+// splits them, whatever lies far ahead (a CR after 100,000 bytes of LF lines, in a long line,
+// at the very end).
+TEST(line_splitting, line_ends_far_apart) {
+    const auto byte_by_byte = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::string line;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (text[at] != '\r' && text[at] != '\n') {
+                line += text[at];
+                continue;
+            }
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+            lines.push_back(std::exchange(line, {}));
+        }
+        if (!line.empty() || lines.empty()) lines.push_back(line);
+        return lines;
+    };
+    std::string many;
+    for (int line = 0; line < 20000; ++line) many += "line " + std::to_string(line) + "\n";
+    const std::string long_line(200000, 'x');
+    const std::string cases[] = {
+        many + "a\rb\r\nc\n" + many,
+        many + "\r",
+        long_line + "\r" + long_line + "\n" + many,
+        "\r" + many + long_line,
+        many + long_line + "\r\n" + "end",
+    };
+    for (const std::string& text : cases) {
+        std::vector<std::string> lines;
+        line_splitter splitter(text);
+        std::string_view line;
+        while (splitter.next(line)) lines.emplace_back(line);
+        EXPECT_EQ(lines, byte_by_byte(text)) << text.size();
     }
 }
 
