@@ -125,8 +125,7 @@ private:
                 if (!add_part(child(current, i), depth)) return false;
             }
             return true;
-        case node_kind::section:
-        {
+        case node_kind::section: {
             if (depth >= max_nesting_depth) return false;  // the compiler nests no deeper
             const std::size_t first = path_.steps_.size();
             path_.steps_.push_back({step_kind::section_start, false, 0, 0, 0, 0});

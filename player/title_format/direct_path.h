@@ -30,8 +30,8 @@ private:
         constant,       // pool[offset, +length), with `truth`; the interpreter writes `cost` bytes for it
         field,          // the field named pool[offset, +length)
         special_field,  // `code` is a special_field
-        optional_value, // "[text %field% text]": sources[offset + 1] between the constants at offset and
-                        // offset + 2 (both false), all only when the field is there
+        optional_value,  // "[text %field% text]": sources[offset + 1] between the constants at offset
+                         // and offset + 2 (both false), all only when the field is there
         section_start,  // an optional section: kept only when something in it is true
         section_end,
         first_true,     // $if2, $if3, $if(x,x,y): the first of sources[offset, +length) that is true, else the last
