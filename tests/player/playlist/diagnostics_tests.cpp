@@ -21,6 +21,7 @@ TEST(diagnostics, items_handed_on_are_those_a_kept_report_lists) {
         report.error("gone.m3u", "no such file");
         report.add({diagnostic::kind::warning, "list.m3u: as it stands"});
         report.warning("list.m3u", "the file as a whole");
+        report.warning(std::string(300, 'p') + ".m3u", 7, {"a place ", "too long for the stack"});
     };
     diagnostics kept;
     fill(kept);
@@ -38,6 +39,7 @@ TEST(diagnostics, items_handed_on_are_those_a_kept_report_lists) {
     EXPECT_EQ(handed[1].text, "list.m3u:12: \"b.flac\" not found");
     EXPECT_EQ(handed[2].text, "inner.m3u:2: odd");
     EXPECT_EQ(handed[3].severity, diagnostic::kind::warning);  // an inner error is the outer's warning
+    EXPECT_EQ(handed.back().text, std::string(300, 'p') + ".m3u:7: a place too long for the stack");
 }
 
 }  // namespace
