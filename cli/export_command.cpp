@@ -218,14 +218,19 @@ int export_in_stages(const command_line& command, export_stage& stage) {
         progress.finish();
         player::add_diagnostic(item, program, messages);
     });
-    options.progress = [&progress](const player::load_progress& step) { progress.show(step); };
+    options.progress = [&progress, &messages, shows_progress](const player::load_progress& step) {
+        // The lines said since the last step come before it is drawn again.
+        if (shows_progress) messages.catch_up();
+        progress.show(step);
+    };
     player::compact_playlist& entries = player.host().playlist().entries;
     stage.doing = "reading the inputs";
     bool read = false;
     {
-        // Off a terminal the lines are escaped and written beside the load, which writes
-        // nothing else to standard error.
-        const player::writing_behind behind(messages, !shows_progress);
+        // The lines are escaped and written beside the load, a batch at a time (on a terminal
+        // too, where each line would otherwise be a write of its own); the load writes nothing
+        // else to standard error but the progress line, which catches up with them first.
+        const player::writing_behind behind(messages, true);
         read = player::load_inputs(command.inputs, options, entries, report);
     }
     progress.finish();

@@ -151,6 +151,10 @@ void message_log::write_behind(bool on) {
     }
 }
 
+void message_log::catch_up() {
+    if (behind_) behind_->finish();
+}
+
 void message_log::add(shown_message message) {
     const bool error = message.severity >= message_service::severity_error;
     if (error) error_seen = true;

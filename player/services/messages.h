@@ -48,6 +48,8 @@ struct message_log {
     // same order, an error's line before add() returns; nothing else may write to `echo`
     // meanwhile. False: returns once every line is in `echo`.
     void write_behind(bool on);
+    // Returns once every line given so far is in `echo`; writing behind goes on.
+    void catch_up();
 
 private:
     // Echoes "source: text" and a line end, flushing after an error; never throws.
