@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "player/files/location.h"
@@ -19,6 +20,7 @@
 #include "player/files/file_bytes.h"
 #include "player/inputs/folder_scan.h"
 #include "player/threads/in_order_pool.h"
+#include "player/threads/thread_start.h"
 #include "player/threads/threads_for_work.h"
 #include "player/files/path_status.h"
 #include "player/readers/reader_registry.h"
@@ -329,10 +331,18 @@ public:
         results.reserve(slots);
         for (std::size_t slot = 0; slot < slots; ++slot) results.emplace_back(playlist_);
         bool reported = false;
+        const std::thread::id loader_thread = std::this_thread::get_id();
         const auto work = [&](std::size_t run) {
             // Entries are only read here, and made anew in the part: the playlist's records
             // change on the applying thread alone. Each file was found regular when its entry
             // was made or checked.
+            // Each tag thread opens and closes thousands of files: with a table of its own,
+            // not one the threads share, they do not wait for each other to do it.
+            thread_local bool own_file_table = false;
+            if (!own_file_table && std::this_thread::get_id() != loader_thread) {
+                own_file_table = true;
+                use_own_file_table();
+            }
             run_result& result = results[run % results.size()];
             result.entries.clear();
             const std::size_t first = runs.first(run);

@@ -8,6 +8,18 @@
 #include <windows.h>
 #endif
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+#define VANTORY_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VANTORY_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace vantory::player {
 
 namespace {
@@ -88,6 +100,13 @@ void check_thread_start() {
         if (left == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         if (starts_left.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) return;
     }
+}
+
+void use_own_file_table() {
+#if defined(__linux__) && !defined(VANTORY_THREAD_SANITIZER)
+    // Only faster: when the system will not, the thread shares the table as before.
+    (void)::unshare(CLONE_FILES);
+#endif
 }
 
 void fail_thread_starts_after(int count) { starts_left.store(count < 0 ? -1 : count, std::memory_order_relaxed); }

@@ -73,6 +73,14 @@ worker_thread start_thread(Body&& body) {
     return start_worker(std::make_unique<std::function<void()>>(std::forward<Body>(body)));
 }
 
+// Gives the calling thread a table of open files of its own (on Linux; elsewhere, and under
+// the thread sanitizer, which tells files apart by their numbers alone, it does nothing), so
+// that threads opening and closing many files do not take turns at the process's one table.
+// Files it opens from then on are seen by it alone, and those open before stay open for it
+// until it ends: call it only on a worker that closes what it opens, and that ends before the
+// process relies on a file being closed.
+void use_own_file_table();
+
 // For tests: the next `count` starts succeed and every later one fails; a negative count (the
 // default) lets every start succeed.
 void fail_thread_starts_after(int count);
