@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "player/playlist/compact_playlist.h"
+#include "tests/support/playlist_entries.h"
 
 namespace vantory::player {
-
-inline playlist_entry make_entry(std::string location, std::string resolved, field_list fields, double length) {
-    playlist_entry entry;
-    entry.location = std::move(location);
-    entry.resolved = std::move(resolved);
-    entry.fields = std::move(fields);
-    entry.length = length;
-    return entry;
-}
 
 inline void expect_same(const playlist_entry& expected, const compact_playlist& playlist, std::size_t index) {
     const playlist_entry copy = playlist.entry(index);

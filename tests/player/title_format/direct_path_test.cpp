@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/title_format/title_format.h"
+#include "tests/support/playlist_entries.h"
 
 namespace vantory::player {
 namespace {
@@ -18,15 +19,6 @@ struct entry_case {
     int32_t number;
     int32_t total;
 };
-
-playlist_entry make_entry(std::string location, std::string resolved, field_list fields, double length) {
-    playlist_entry entry;
-    entry.location = std::move(location);
-    entry.resolved = std::move(resolved);
-    entry.fields = std::move(fields);
-    entry.length = length;
-    return entry;
-}
 
 std::vector<entry_case> entry_cases() {
     const double nan = std::numeric_limits<double>::quiet_NaN();
