@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "byte_scan reads words with their first byte lowest"
 #endif
@@ -84,5 +88,15 @@ inline bool is_ascii(const char* text, std::size_t length) {
     for (; at < length; ++at) high |= static_cast<unsigned char>(text[at]);
     return (high & high_bits) == 0;
 }
+
+#if defined(__SSE2__)
+// Answers one bit per byte of the sixteen `bytes` (the first byte in memory the lowest bit),
+// set where the byte is `value` or 0.
+inline unsigned value_or_nul_bits(__m128i bytes, char value) {
+    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(value)),
+                                       _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+}
+#endif
 
 }  // namespace vantory::byte_scan

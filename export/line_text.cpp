@@ -21,13 +21,11 @@ namespace {
 const char* first_mark_or_nul(const char* text, const char* end) {
 #if defined(__SSE2__)
     if (end - text >= 16 && end - text <= 64) {
-        const __m128i marks = _mm_set1_epi8(color_code_mark);
         for (const char* at = text;; at += 16) {
             const bool last = end - at <= 16;
             if (last) at = end - 16;
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const auto found = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, marks), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
+            const unsigned found = byte_scan::value_or_nul_bits(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), color_code_mark);
             if (found != 0) return at + __builtin_ctz(found);
             if (last) return end;
         }

@@ -99,15 +99,13 @@ struct byte_masks {
 // Answers the masks of the `length` bytes (16 to 64) of `text`, sixteen bytes at a time (the
 // last few as the end of a block that overlaps those before).
 byte_masks masks_of_short_line(const char* text, int32_t length) {
-    const __m128i marks = _mm_set1_epi8(color_code_mark);
     const __m128i tabs = _mm_set1_epi8('\t');
     byte_masks masks;
     for (int32_t at = 0;; at += 16) {
         const bool last = length - at <= 16;
         if (last) at = length - 16;
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, marks), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-        masks.stops |= uint64_t(unsigned(_mm_movemask_epi8(stops))) << at;
+        masks.stops |= uint64_t(byte_scan::value_or_nul_bits(bytes, color_code_mark)) << at;
         masks.tabs |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs)))) << at;
         masks.high |= uint64_t(unsigned(_mm_movemask_epi8(bytes))) << at;
         if (last) return masks;
