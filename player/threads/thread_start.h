@@ -3,17 +3,22 @@
 // for one, and the system's default of 8 MiB per thread, times the number of cores, is a good
 // part of a 32-bit process's address space), and what the system does when it has no memory
 // or no threads left (std::system_error) can be made to happen on purpose in tests.
+// Outside Windows a thread whose work has ended waits for the next start, which takes it
+// instead of making a new one: a load starts its threads for each step (the folder walk, then
+// the tags), and a new thread costs its stack and the system's work to make it, some hundred
+// microseconds each when many start at once.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <system_error>
 #include <utility>
 
-#if !defined(_WIN32)
-#include <pthread.h>
-#endif
-
 namespace vantory::player {
+
+#if !defined(_WIN32)
+struct thread_record;  // a thread that runs one body after another (thread_start.cpp)
+#endif
 
 // The stack each worker thread gets: ample for the deepest title-format script and for
 // TagLib, a sixteenth of the usual default; four times that under a sanitizer, whose
@@ -31,7 +36,8 @@ inline constexpr std::size_t worker_stack_size = std::size_t(512) << 10;
 #endif
 
 // A running thread, joined at the latest when the object goes: unlike std::thread, one
-// destroyed while joinable waits for its thread instead of ending the process.
+// destroyed while joinable waits for its thread instead of ending the process. Joining waits
+// until the body has returned and been destroyed.
 class worker_thread {
 public:
     worker_thread() = default;
@@ -51,7 +57,8 @@ private:
 #if defined(_WIN32)
     void* handle_ = nullptr;
 #else
-    pthread_t handle_{};
+    std::shared_ptr<thread_record> thread_;
+    std::uint64_t run_ = 0;  // which of the thread's bodies this is, from 1
 #endif
     bool running_ = false;
 };
@@ -78,7 +85,8 @@ worker_thread start_thread(Body&& body) {
 // that threads opening and closing many files do not take turns at the process's one table.
 // Files it opens from then on are seen by it alone, and those open before stay open for it
 // until it ends: call it only on a worker that closes what it opens, and that ends before the
-// process relies on a file being closed.
+// process relies on a file being closed. Such a thread ends with its body: no later start
+// takes it.
 void use_own_file_table();
 
 // For tests: the next `count` starts succeed and every later one fails; a negative count (the

@@ -11,7 +11,10 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "player/threads/thread_start.h"
@@ -61,6 +64,53 @@ TEST(worker_thread, is_joined_when_destroyed_moved_over_or_joined) {
     many.clear();
     EXPECT_EQ(finished.load(), 35);
 }
+
+TEST(worker_thread, each_join_waits_for_its_own_body_when_threads_run_one_after_another) {
+    // A thread whose body ended may take a later start's body: joining the earlier one must
+    // not wait for the later, nor return before its own.
+    std::atomic<int> finished{0};
+    for (int round = 0; round < 20; ++round) {
+        worker_thread quick = start_thread([&finished] { ++finished; });
+        quick.join();
+        EXPECT_EQ(finished.load(), 2 * round + 1);
+        std::atomic<bool> release{false};
+        worker_thread waiting = start_thread([&finished, &release] {
+            while (!release.load()) std::this_thread::yield();
+            ++finished;
+        });
+        worker_thread other = start_thread([&finished] { ++finished; });
+        other.join();  // does not wait for `waiting`
+        release = true;
+        waiting.join();
+        EXPECT_EQ(finished.load(), 2 * round + 3);
+        finished -= 1;
+    }
+}
+
+#if defined(__linux__)
+TEST(worker_thread, a_body_after_one_with_its_own_file_table_sees_the_files_opened_since) {
+    // A thread that took a table of open files of its own never runs a later body, which
+    // would not see the files the process opened since.
+    for (int round = 0; round < 4; ++round) {
+        worker_thread own = start_thread([] { use_own_file_table(); });
+        own.join();
+    }
+    const int descriptor = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    std::vector<worker_thread> later;
+    std::atomic<int> seen{0};
+    later.reserve(8);
+    for (int index = 0; index < 8; ++index) {
+        later.push_back(start_thread([descriptor, &seen] {
+            struct stat status {};
+            if (::fstat(descriptor, &status) == 0) ++seen;
+        }));
+    }
+    later.clear();
+    ::close(descriptor);
+    EXPECT_EQ(seen.load(), 8);
+}
+#endif
 
 TEST(worker_thread, a_start_that_fails_throws_and_runs_nothing) {
     std::atomic<int> ran{0};
