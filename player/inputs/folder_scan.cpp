@@ -12,8 +12,11 @@
 #include <utility>
 
 #if !defined(_WIN32)
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #endif
@@ -39,6 +42,38 @@ std::string joined_path(std::string_view folder, std::string_view name) {
 }
 
 struct folder_node;
+
+// Adds the names in the folder `path` that are not hidden to `names`, in the system's order;
+// sets `problem` to the system's reason when the folder cannot be read to its end.
+void read_names(const std::string& path, std::vector<natural_sort_key>& names, std::string& problem) {
+#if !defined(_WIN32)
+    // The system's own listing: a path object made and taken apart for each name cost more
+    // than the rest of the walk.
+    DIR* const folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        problem = std::generic_category().message(errno);
+        return;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* const entry = ::readdir(folder);
+        if (entry == nullptr) {
+            if (errno != 0) problem = std::generic_category().message(errno);
+            break;
+        }
+        if (entry->d_name[0] != '.' && entry->d_name[0] != '\0') names.emplace_back(std::string(entry->d_name));
+    }
+    ::closedir(folder);
+#else
+    std::error_code error;
+    fs::directory_iterator entry(fs::u8path(path), error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        std::string child = entry->path().filename().u8string();
+        if (!child.empty() && child.front() != '.') names.emplace_back(std::move(child));
+    }
+    if (error) problem = error.message();
+#endif
+}
 
 // A folder whose names are examined, open so that the system finds each name in it without
 // walking the folder's path again; when it cannot be opened (or on Windows), by their paths.
@@ -176,13 +211,7 @@ private:
 
     void list(folder_node& node) {
         std::vector<natural_sort_key> names;
-        std::error_code error;
-        fs::directory_iterator entry(fs::u8path(joined_path(folder_, node.relative)), error);
-        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-            std::string child = entry->path().filename().u8string();
-            if (!child.empty() && child.front() != '.') names.emplace_back(std::move(child));
-        }
-        if (error) node.problem = error.message();
+        read_names(joined_path(folder_, node.relative), names, node.problem);
         std::sort(names.begin(), names.end(), [](const natural_sort_key& a, const natural_sort_key& b) { return compare(a, b) < 0; });
         node.names.reserve(names.size());
         for (const natural_sort_key& name : names) node.names.push_back(joined_path(node.relative, name.text()));
