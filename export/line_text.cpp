@@ -128,4 +128,49 @@ line_measure measure_line(const char* text, int32_t text_length) {
     return {width, has_mark};
 }
 
+bool copy_seeing_plain_text(char* to, const char* from, std::size_t length) {
+    // A line of a few dozen bytes is looked at while it is copied, sixteen bytes at a time (the
+    // last few as the end of a block that overlaps those before, written again the same), or a
+    // word at a time; a longer one is copied in bulk and measured by walking.
+    using namespace byte_scan;
+#if defined(__SSE2__)
+    if (length >= 16 && length <= 64) {
+        const __m128i marks = _mm_set1_epi8(color_code_mark);
+        __m128i seen = _mm_setzero_si128();
+        for (std::size_t at = 0;; at += 16) {
+            const bool last = length - at <= 16;
+            if (last) at = length - 16;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+            seen = _mm_or_si128(seen, _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, marks)));
+            if (last) return _mm_movemask_epi8(seen) == 0;
+        }
+    }
+#endif
+    if (length > 64 || length == 0) {
+        if (length > 0) std::memcpy(to, from, length);
+        return length == 0;
+    }
+    // Flags each byte above 0x7F and each mark of a word (and perhaps a 0x02 after a mark).
+    const auto not_plain = [](word bytes) { return (((bytes ^ repeated(color_code_mark)) - ones) | bytes) & high_bits; };
+    if (length < sizeof(word)) {
+        bool plain = true;
+        for (std::size_t at = 0; at < length; ++at) {
+            const auto byte = static_cast<unsigned char>(from[at]);
+            to[at] = char(byte);
+            plain = plain && byte < 0x80 && byte != color_code_mark;
+        }
+        return plain;
+    }
+    word seen = 0;
+    for (std::size_t at = 0;; at += sizeof(word)) {
+        const bool last = length - at <= sizeof(word);
+        if (last) at = length - sizeof(word);
+        const word bytes = load(from + at);
+        store(to + at, bytes);
+        seen |= not_plain(bytes);
+        if (last) return seen == 0;
+    }
+}
+
 }  // namespace vantory

@@ -42,4 +42,9 @@ struct line_measure {
 // of `visible_width` and whether the text holds a colour-code mark.
 line_measure measure_line(const char* text, int32_t length);
 
+// Copies the `length` bytes at `from` to `to` (apart from them) and answers true when it saw
+// that every one is below 0x80 and none is a colour-code mark: the text's width is then its
+// length, and it holds no mark. False says nothing: the text is to be measured.
+bool copy_seeing_plain_text(char* to, const char* from, std::size_t length);
+
 }  // namespace vantory

@@ -61,8 +61,13 @@ void line_being_formatted::set(const char* text, int32_t max_length) {
     const int32_t length = bounded_length(text, max_length);
     const int64_t offset = offset_within(text, text_, length_);
     if (!make_room(length)) return;
-    if (offset >= 0) text = text_ + offset;  // the bytes moved with the text
-    if (length > 0) std::memmove(text_, text, std::size_t(length));
+    if (offset >= 0) {
+        text = text_ + offset;  // the bytes moved with the text
+        if (length > 0) std::memmove(text_, text, std::size_t(length));
+        plain_ = false;
+    } else {
+        plain_ = copy_seeing_plain_text(text_, text, std::size_t(length));
+    }
     length_ = length;
     if (text_) text_[length_] = '\0';
 }
@@ -74,6 +79,7 @@ void line_being_formatted::append(const char* text, int32_t max_length) {
     if (!make_room(int64_t(length_) + length)) return;
     if (offset >= 0) text = text_ + offset;
     std::memmove(text_ + length_, text, std::size_t(length));
+    plain_ = false;
     length_ += length;
     text_[length_] = '\0';
 }
@@ -121,6 +127,7 @@ string_buffer& output_line_list::start_line() noexcept {
     next_.room_ = block_left_;
     next_.length_ = 0;
     next_.own_block_ = false;
+    next_.plain_ = true;
     if (next_.text_) next_.text_[0] = '\0';
     return next_;
 }
@@ -129,7 +136,9 @@ bool output_line_list::keep_line() noexcept {
     output_line line;
     line.text = next_.get_text();
     line.length = next_.length_;
-    const line_measure measured = measure_line(line.text, next_.length_);
+    // A text copied in whole was looked at on the way: its width is its length.
+    const line_measure measured =
+        next_.plain_ ? line_measure{next_.length_, false} : measure_line(line.text, next_.length_);
     line.has_color_code = measured.has_color_code;
     line.width = measured.width;
     const bool short_form = line.length < 254 && line.width >= 0 && line.width < 0x80;

@@ -46,6 +46,9 @@ private:
     int32_t length_ = 0;
     std::size_t room_ = 0;    // the bytes at `text_` the text may fill, its NUL included
     bool own_block_ = false;  // `text_` is a block of its own rather than the end of a shared one
+    // Seen while the text was copied in: all of it below 0x80 and no mark, so that it is kept
+    // without being measured. False says nothing.
+    bool plain_ = true;
 };
 
 // The run's lines, in playlist order. Texts follow each other in shared blocks, with no NUL

@@ -31,20 +31,21 @@ formatting_ahead::formatting_ahead(const compact_playlist& entries, const title_
 void formatting_ahead::format_block(std::size_t number, block& into) const {
     const std::size_t first = number * block_entries;
     const std::size_t end = std::min(entries_.size(), first + block_entries);
-    // Each entry keeps a string of its own, so that it is handed out by a swap: the storage the
-    // caller gives back in exchange is reused here for a later block.
-    into.count = 0;
-    if (into.texts.size() < end - first) into.texts.resize(end - first);
+    into.bytes.clear();
+    into.ends.clear();
     std::string resolved_path;
+    std::string text;
     const auto total = static_cast<int32_t>(entries_.size());
     for (std::size_t index = first; index < end; ++index) {
         const title_format_context context{entries_.view(index, resolved_path), static_cast<int32_t>(index + 1), total};
-        script_.evaluate(context, into.texts[into.count++]);
+        script_.evaluate(context, text);
+        into.bytes += text;
+        into.ends.push_back(into.bytes.size());
     }
 }
 
 bool formatting_ahead::take(const compact_playlist& entries, const title_format_script& script, std::size_t index,
-                            std::string& out) {
+                            std::string_view& out) {
     if (&entries != &entries_ || &script != &script_ || index != next_entry_ || index >= entries_.size()) {
         next_entry_ = SIZE_MAX;  // the order is broken: nothing more is handed out
         return false;
@@ -52,16 +53,20 @@ bool formatting_ahead::take(const compact_playlist& entries, const title_format_
     const std::size_t number = index / block_entries;
     block& slot = slots_[number % slots_.size()];
     const std::size_t within = index - number * block_entries;
-    // A new block is waited for once; no thread touches its slot until it is released.
-    if (within == 0) pool_->wait_for(number);
+    if (within == 0) {
+        // The block before is out: its slot may take the block that many places after it. The
+        // new block is waited for once; no thread touches its slot until it is released.
+        if (held_block_ != SIZE_MAX) pool_->release(held_block_);
+        held_block_ = number;
+        pool_->wait_for(number);
+    }
     if (slot.failed) {
         next_entry_ = SIZE_MAX;
         return false;
     }
-    out.swap(slot.texts[within]);
+    const std::size_t start = within == 0 ? 0 : slot.ends[within - 1];
+    out = std::string_view(slot.bytes.data() + start, slot.ends[within] - start);
     ++next_entry_;
-    // The block is out: its slot may take the block that many places after it.
-    if (within + 1 == slot.count) pool_->release(number);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "player/playlist/compact_playlist.h"
@@ -26,15 +27,18 @@ public:
 
     // Answers true with the text of entry `index` in `out` when it is the entry due next for
     // `script` over `entries`; false for any other call (then nothing more is handed out), or
-    // when memory ran out on a thread. The text is swapped in, not copied: `out`'s old storage
-    // goes to the thread that formats a later entry.
+    // when memory ran out on a thread. `out` shows the text where a thread made it, valid until
+    // the next call.
     bool take(const compact_playlist& entries, const title_format_script& script, std::size_t index,
-              std::string& out);
+              std::string_view& out);
 
 private:
+    // A block's texts follow each other in one string that keeps its room from block to block:
+    // the taking thread reads them in the order they were written, and no text is an
+    // allocation of its own.
     struct block {
-        std::vector<std::string> texts;  // the block's entries, each formatted into its own
-        std::size_t count = 0;           // the entries of the block in `texts`
+        std::string bytes;
+        std::vector<std::size_t> ends;  // where the text of each entry ends in `bytes`
         bool failed = false;
     };
 
@@ -44,6 +48,9 @@ private:
     const title_format_script& script_;
     std::vector<block> slots_;  // block n is made in slot n % slots_.size()
     std::size_t next_entry_ = 0;
+    // The block whose texts are being handed out: its slot is released only when the next
+    // block is taken, as the last text shown may still be read.
+    std::size_t held_block_ = SIZE_MAX;
     std::optional<in_order_pool> pool_;  // last: its threads stop before what they use goes
 };
 

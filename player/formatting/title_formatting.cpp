@@ -58,8 +58,12 @@ void use_title_formatting(playlist_host_service& playlist, const title_format_sc
     playlist.formatter = [cache, jobs](const compact_playlist& entries, int32_t index, const char* spec,
                                        std::string& out) {
         const title_format_script& script = cache->find(spec);
+        std::string_view ready;
         if (cache->ahead) {
-            if (cache->ahead->take(entries, script, size_t(index), out)) return true;
+            if (cache->ahead->take(entries, script, size_t(index), ready)) {
+                out.assign(ready);
+                return true;
+            }
             cache->ahead.reset();
         }
         // An export starts at the first entry: a long playlist is then formatted ahead of it.
@@ -69,7 +73,10 @@ void use_title_formatting(playlist_host_service& playlist, const title_format_sc
             } catch (const std::bad_alloc&) {
                 // Formatting ahead is only faster: without the memory for it, this thread does it all.
             }
-            if (cache->ahead && cache->ahead->take(entries, script, 0, out)) return true;
+            if (cache->ahead && cache->ahead->take(entries, script, 0, ready)) {
+                out.assign(ready);
+                return true;
+            }
             cache->ahead.reset();
         }
         const title_format_context context{entries.view(size_t(index), cache->resolved_path), index + 1,

@@ -15,7 +15,10 @@ namespace {
 // text too large for a quarter of a block gets a block of its own.
 constexpr std::size_t first_block_size = std::size_t(1) << 12;
 constexpr std::size_t largest_block_size = std::size_t(1) << 20;
-// A part's blocks: small, as the last one of each part is taken over part-filled.
+// A part's blocks: small, as the last one of each part is taken over part-filled; but the first
+// block of a part that held more before is as large as what it held then (and a little more),
+// up to the largest: a playlist read in parts of the same size then takes a block per part,
+// not a dozen (each a call for memory that makes the threads take turns at the address space).
 constexpr std::size_t part_block_size = std::size_t(1) << 14;
 // Past this many folders, locations and resolved paths are stored whole: sharing no longer pays.
 constexpr std::size_t most_folders = std::size_t(1) << 16;
@@ -219,13 +222,20 @@ void compact_playlist::replace_from(part& from, std::size_t index_in_part, std::
 char* compact_playlist::part::storage(std::size_t size) {
     if (size > block_left_) {
         if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 8);
+        std::size_t block_size = part_block_size;
+        if (bytes_ == 0 && bytes_before_ > block_size) {
+            block_size = std::min(largest_block_size, bytes_before_ + bytes_before_ / 8);
+        }
         // A large entry gets a block of its own; the rest of the last block stays in use.
-        const bool own_block = size > part_block_size / 4;
-        blocks_.emplace_back(new char[own_block ? size : part_block_size]);
+        const bool own_block = size > block_size / 4;
+        blocks_.emplace_back(new char[own_block ? size : block_size]);
         char* block = blocks_.back().get();
+        bytes_ += size;
         if (own_block) return block;
         block_free_ = block;
-        block_left_ = part_block_size;
+        block_left_ = block_size;
+    } else {
+        bytes_ += size;
     }
     char* taken = block_free_;
     block_free_ += size;
@@ -248,6 +258,8 @@ void compact_playlist::part::append(const playlist_entry& entry) {
 }
 
 void compact_playlist::part::clear() {
+    if (bytes_ > 0) bytes_before_ = bytes_;
+    bytes_ = 0;
     // Bytes the playlist did not take over are not needed either.
     blocks_.clear();
     block_free_ = nullptr;

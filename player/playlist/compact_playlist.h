@@ -78,6 +78,8 @@ public:
         std::vector<std::unique_ptr<char[]>> blocks_;  // the entries' bytes not taken over yet
         char* block_free_ = nullptr;                     // the unused end of the last block
         std::size_t block_left_ = 0;
+        std::size_t bytes_ = 0;         // the bytes of the entries made since the part was cleared
+        std::size_t bytes_before_ = 0;  // the same, before it was cleared last
         std::vector<kept_entry> kept_;
         std::string fields_;  // the last entry's fields, encoded
         // The codes and numbers given so far. Folders: a deque, as the map views its texts.

@@ -278,14 +278,17 @@ bool playlist_host_service::format_entry(int32_t index, string_buffer& out, cons
             observed.calls.push_back("format_entry " + std::to_string(index) + " " +
                                      (spec ? "'" + std::string(spec) + "'" : std::string("null")));
         }
-        out.set("", 0);
-        if (index < 0 || size_t(index) >= entries.size() || !formatter) return false;
+        // The text is given once, whole: the buffer is emptied only when there is none.
         scratch_.clear();
-        if (!formatter(entries, index, spec, scratch_)) return false;
+        if (index < 0 || size_t(index) >= entries.size() || !formatter || !formatter(entries, index, spec, scratch_)) {
+            out.set("", 0);
+            return false;
+        }
         const size_t limit = size_t(std::numeric_limits<int32_t>::max() - 1);
         out.set(scratch_.data(), int32_t(scratch_.size() < limit ? scratch_.size() : limit));
         return true;
     } catch (const std::bad_alloc&) {
+        out.set("", 0);
         scratch_ = std::string();
         try {
             if (report_failure) report_failure("out of memory while formatting entry " + std::to_string(index + 1));
@@ -293,6 +296,7 @@ bool playlist_host_service::format_entry(int32_t index, string_buffer& out, cons
         }
         return false;
     } catch (...) {
+        out.set("", 0);
         return false;
     }
 }

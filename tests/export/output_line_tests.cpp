@@ -60,6 +60,16 @@ TEST(output_line_list, reads_back_every_line_kept) {
         texts.push_back("\x03" "\xC3\xA9\xC3\xA9\x03" "x");  // a negative width
         texts.push_back("colour \x03" "ff\x03" "end");
         texts.push_back("");
+        // A mark or an accented letter first or last, in lines of every length the copy looks
+        // at in its own way: below a word, below sixteen bytes, up to 64, past it.
+        for (const std::size_t length : {1, 5, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100}) {
+            for (const char* odd : {"\x03", "\xC3\xA9", "\xFF"}) {
+                const std::string plain(length, 'p');
+                texts.push_back(plain);
+                texts.push_back(odd + plain);
+                texts.push_back(plain + odd);
+            }
+        }
     }
     for (const std::size_t piece : {std::size_t(0), std::size_t(7), std::size_t(5000)}) {
         output_line_list lines;
@@ -74,6 +84,24 @@ TEST(output_line_list, reads_back_every_line_kept) {
         for (std::size_t i = 0; i < 4; ++i) ASSERT_TRUE(keep(lines, texts[texts.size() - 1 - i], piece));
         expect_lines(lines, {texts.rbegin(), texts.rbegin() + 4});
     }
+}
+
+// What the host does to a line after setting it is measured too: a cut, an addition, a text
+// cut short at a NUL.
+TEST(output_line_list, a_line_changed_after_it_was_set_is_measured_as_it_ends) {
+    output_line_list lines;
+    string_buffer& cut = lines.start_line();
+    cut.set("\xC3\xA9t\xC3\xA9 long enough to be looked at", -1);
+    cut.truncate(5);  // "été"
+    ASSERT_TRUE(lines.keep_line());
+    string_buffer& added = lines.start_line();
+    added.set("plain text of more than sixteen bytes", -1);
+    added.append(" \x03" "ff\x03", -1);
+    ASSERT_TRUE(lines.keep_line());
+    string_buffer& stopped = lines.start_line();
+    stopped.set("before\0\xC3\xA9 after", 15);
+    ASSERT_TRUE(lines.keep_line());
+    expect_lines(lines, {"\xC3\xA9t\xC3\xA9", "plain text of more than sixteen bytes \x03" "ff\x03", "before"});
 }
 
 TEST(output_line_list, a_line_may_be_set_from_its_own_text) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "player/formatting/formatting_ahead.h"
 #include "player/formatting/title_formatting.h"
@@ -34,7 +35,7 @@ TEST(formatting_ahead, hands_out_each_entry_as_one_thread_formats_it) {
     const compact_playlist playlist = numbered_playlist(40000);
     const title_format_script script = compile_title_format("$if2(%title%,%_filename%) %list_index%/%list_total%");
     formatting_ahead ahead(playlist, script, 3);
-    std::string text;
+    std::string_view text;
     for (std::size_t index = 0; index < playlist.size(); ++index) {
         ASSERT_TRUE(ahead.take(playlist, script, index, text)) << index;
         ASSERT_EQ(text, formatted(playlist, script, index)) << index;
@@ -50,7 +51,7 @@ TEST(formatting_ahead, playlists_around_a_block_are_handed_out_whole) {
                                     std::size_t(2048), std::size_t(3 * 1024 + 1)}) {
         const compact_playlist playlist = numbered_playlist(count);
         formatting_ahead ahead(playlist, script, 3);
-        std::string text;
+        std::string_view text;
         for (std::size_t index = 0; index < count; ++index) {
             ASSERT_TRUE(ahead.take(playlist, script, index, text)) << count << " entries, entry " << index;
             ASSERT_EQ(text, formatted(playlist, script, index)) << count << " entries, entry " << index;
@@ -65,7 +66,7 @@ TEST(formatting_ahead, a_call_out_of_turn_ends_it) {
     const compact_playlist playlist = numbered_playlist(30000);
     const title_format_script script = compile_title_format("%title%");
     const title_format_script other = compile_title_format("%title%");
-    std::string text;
+    std::string_view text;
     const struct {
         std::size_t index;
         const title_format_script* script;
@@ -87,7 +88,7 @@ TEST(formatting_ahead, threads_that_cannot_be_started_change_nothing) {
         fail_thread_starts_after(starts);
         formatting_ahead ahead(playlist, script, 4);
         fail_thread_starts_after(-1);
-        std::string text;
+        std::string_view text;
         std::size_t index = 0;
         for (; index < playlist.size() && ahead.take(playlist, script, index, text); ++index) {
             ASSERT_EQ(text, formatted(playlist, script, index)) << starts << " threads, entry " << index;
