@@ -133,14 +133,46 @@ string_buffer& output_line_list::start_line() noexcept {
 }
 
 bool output_line_list::keep_line() noexcept {
-    output_line line;
-    line.text = next_.get_text();
-    line.length = next_.length_;
+    const char* const text = next_.get_text();
+    const int32_t length = next_.length_;
     // A text copied in whole was looked at on the way: its width is its length.
-    const line_measure measured =
-        next_.plain_ ? line_measure{next_.length_, false} : measure_line(line.text, next_.length_);
-    line.has_color_code = measured.has_color_code;
-    line.width = measured.width;
+    int32_t width = length;
+    bool has_color_code = false;
+    if (!next_.plain_) {
+        const line_measure measured = measure_line(text, length);
+        width = measured.width;
+        has_color_code = measured.has_color_code;
+    }
+    // The usual line, short and right after the one before, is kept in registers alone: a
+    // record built in memory and read back in pieces would wait for the line's own bytes to
+    // reach the cache first.
+    if (length < 254 && width >= 0 && width < 0x80 && (length == 0 || text == text_end_) &&
+        lines_.size() < lines_.capacity()) {
+        lines_.push_back(uint16_t(length | width << 8 | (has_color_code ? 0x8000 : 0)));
+        if (length > 0) text_end_ = text + length;
+    } else if (!keep_record(text, length, width, has_color_code)) {
+        return false;
+    }
+    last_.text = text;
+    last_.length = length;
+    last_.width = width;
+    last_.has_color_code = has_color_code;
+    // The next line begins where this one's NUL is, in a shared block: its text is kept whole
+    // without it.
+    if (next_.text_ && !next_.own_block_) {
+        block_free_ = next_.text_ + next_.length_;
+        block_left_ = next_.room_ - std::size_t(next_.length_);
+    }
+    next_.text_ = nullptr;  // the next line starts afresh
+    next_.length_ = 0;
+    next_.room_ = 0;
+    return true;
+}
+
+// Apart from keep_line, so that the usual line's values stay out of memory there.
+[[gnu::noinline]] bool output_line_list::keep_record(const char* text, int32_t length, int32_t width,
+                                                     bool has_color_code) noexcept {
+    const output_line line{text, length, width, has_color_code};
     const bool short_form = line.length < 254 && line.width >= 0 && line.width < 0x80;
     const bool wider_form = !short_form && line.length < 0xFFFF && line.width >= 0 && line.width < 0x8000;
     const bool walked = short_form || wider_form;  // the text is found by walking
@@ -171,16 +203,6 @@ bool output_line_list::keep_line() noexcept {
                      : wider_form ? wider_line_mark
                                   : long_line_mark);
     if (walked && line.length > 0) text_end_ = line.text + line.length;
-    last_ = line;
-    // The next line begins where this one's NUL is, in a shared block: its text is kept whole
-    // without it.
-    if (next_.text_ && !next_.own_block_) {
-        block_free_ = next_.text_ + next_.length_;
-        block_left_ = next_.room_ - std::size_t(next_.length_);
-    }
-    next_.text_ = nullptr;  // the next line starts afresh
-    next_.length_ = 0;
-    next_.room_ = 0;
     return true;
 }
 

@@ -113,6 +113,9 @@ private:
     // The size of the next shared block: they grow from small to large, so that a short
     // playlist holds little.
     std::size_t next_shared_block_size();
+    // Keeps the records of the next line, measured, in whatever form it needs; answers false,
+    // counted, when memory cannot be had.
+    bool keep_record(const char* text, int32_t length, int32_t width, bool has_color_code) noexcept;
 
     std::vector<uint16_t> lines_;
     std::vector<uint32_t> wider_lines_;    // in playlist order
