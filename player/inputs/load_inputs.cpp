@@ -576,18 +576,24 @@ private:
         std::map<std::string, std::size_t> claimed;  // audio file -> the sheet that lists it
         if (any_sheet) read_sheets(listing, is_sheet, shown_folder, full_path, sheets, claimed);
         make_room(listing.taken.size());
+        // One entry made over and over: its texts keep their room from one file to the next,
+        // and the playlist copies them.
+        playlist_entry entry;
+        const std::string_view folder_path = path == "/" ? std::string_view() : std::string_view(path);
         for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
             const std::string& relative = listing.taken[taken];
             if (is_sheet[taken]) continue;
             if (!may_add_one()) return;
-            std::string file = full_path(relative);
-            const auto sheet = claimed.empty() ? claimed.end() : claimed.find(file);
+            entry.resolved.assign(folder_path).append(1, '/').append(relative);
+            const auto sheet = claimed.empty() ? claimed.end() : claimed.find(entry.resolved);
             if (sheet == claimed.end()) {
-                if (output_.is_output(file, listing.taken_status[taken])) {
-                    guard_->found = chain_to({location, shown_folder + relative});
+                entry.location.assign(shown_folder).append(relative);
+                if (output_.is_output(entry.resolved, listing.taken_status[taken])) {
+                    guard_->found = chain_to({location, entry.location});
                     return;
                 }
-                add_audio_entry(shown_folder + relative, std::move(file), origin::folder);
+                pending_.push_back({playlist_.size(), origin::folder, !options_.no_tags});
+                playlist_.append(entry);
             } else if (!sheets[sheet->second].added) {
                 add_sheet(sheets, sheet->second, claimed);
             }
