@@ -81,6 +81,9 @@ bool is_one_playlist(const std::vector<std::string>& inputs) {
            !std::filesystem::is_directory(std::filesystem::u8path(inputs.front()), error);
 }
 
+// The fewest entries for which the memory a load freed is given back before the export.
+constexpr std::size_t release_from_entries = 100'000;
+
 // What the export is doing, for the message when memory runs out in a step that does not say
 // it itself.
 struct export_stage {
@@ -262,7 +265,10 @@ int export_in_stages(const command_line& command, export_stage& stage) {
         say("out of memory while sorting the playlist: nothing was written");
         return player.finish(failed);
     }
-    release_free_memory();
+    // What the load freed is given back before the lines are made when the playlist is large,
+    // where it decides the run's peak; for a small one giving it back (walking every thread's
+    // free memory) takes longer than anything it saves, 1 ms for a folder of 10,000 files.
+    if (entries.size() >= release_from_entries) release_free_memory();
 
     stage.doing = "formatting";
     player::use_title_formatting(player.host().playlist(), display_format, options.jobs);
