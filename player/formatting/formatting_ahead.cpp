@@ -8,11 +8,16 @@ namespace vantory::player {
 namespace {
 // Entries formatted in one go by one thread: enough that the threads rarely meet at the lock.
 constexpr std::size_t block_entries = 1024;
+// Blocks made ahead for each thread. The threads are quicker than the taking thread and wait
+// for room once they are that far ahead, to be woken when half of it is free again: each
+// wake-up costs the taking thread a system call for every thread asleep, so the window is
+// wide (at 10^6 entries, 16 blocks a thread wakes them 30 times rather than 250).
+constexpr std::size_t blocks_ahead_per_thread = 16;
 }  // namespace
 
 formatting_ahead::formatting_ahead(const compact_playlist& entries, const title_format_script& script,
                                    std::size_t jobs)
-    : entries_(entries), script_(script), slots_(std::max<std::size_t>(2, jobs * 2)) {
+    : entries_(entries), script_(script), slots_(std::max<std::size_t>(2, jobs * blocks_ahead_per_thread)) {
     const std::size_t blocks = (entries.size() + block_entries - 1) / block_entries;
     pool_.emplace(blocks, std::max<std::size_t>(1, jobs), slots_.size(), [this](std::size_t number) {
         block& slot = slots_[number % slots_.size()];
