@@ -56,7 +56,6 @@ bool formatting_ahead::take(const compact_playlist& entries, const title_format_
         return false;
     }
     const std::size_t number = index / block_entries;
-    block& slot = slots_[number % slots_.size()];
     const std::size_t within = index - number * block_entries;
     if (within == 0) {
         // The block before is out: its slot may take the block that many places after it. The
@@ -64,13 +63,16 @@ bool formatting_ahead::take(const compact_playlist& entries, const title_format_
         if (held_block_ != SIZE_MAX) pool_->release(held_block_);
         held_block_ = number;
         pool_->wait_for(number);
+        const block& slot = slots_[number % slots_.size()];
+        if (slot.failed) {
+            next_entry_ = SIZE_MAX;
+            return false;
+        }
+        held_bytes_ = slot.bytes.data();
+        held_ends_ = slot.ends.data();
     }
-    if (slot.failed) {
-        next_entry_ = SIZE_MAX;
-        return false;
-    }
-    const std::size_t start = within == 0 ? 0 : slot.ends[within - 1];
-    out = std::string_view(slot.bytes.data() + start, slot.ends[within] - start);
+    const std::size_t start = within == 0 ? 0 : held_ends_[within - 1];
+    out = std::string_view(held_bytes_ + start, held_ends_[within] - start);
     ++next_entry_;
     return true;
 }

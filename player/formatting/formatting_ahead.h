@@ -35,8 +35,9 @@ public:
 private:
     // A block's texts follow each other in one string that keeps its room from block to block:
     // the taking thread reads them in the order they were written, and no text is an
-    // allocation of its own.
-    struct block {
+    // allocation of its own. Each block on cache lines of its own: the thread filling the next
+    // one changes its string with every entry.
+    struct alignas(64) block {
         std::string bytes;
         std::vector<std::size_t> ends;  // where the text of each entry ends in `bytes`
         bool failed = false;
@@ -49,8 +50,11 @@ private:
     std::vector<block> slots_;  // block n is made in slot n % slots_.size()
     std::size_t next_entry_ = 0;
     // The block whose texts are being handed out: its slot is released only when the next
-    // block is taken, as the last text shown may still be read.
+    // block is taken, as the last text shown may still be read. Its bytes and ends are kept
+    // here while it is, so that handing out an entry reads nothing a thread writes.
     std::size_t held_block_ = SIZE_MAX;
+    const char* held_bytes_ = nullptr;
+    const std::size_t* held_ends_ = nullptr;
     std::optional<in_order_pool> pool_;  // last: its threads stop before what they use goes
 };
 
