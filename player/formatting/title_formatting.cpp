@@ -56,12 +56,12 @@ void use_title_formatting(playlist_host_service& playlist, const title_format_sc
                           std::size_t jobs) {
     auto cache = std::make_shared<script_cache>(display_format);
     playlist.formatter = [cache, jobs](const compact_playlist& entries, int32_t index, const char* spec,
-                                       std::string& out) {
+                                       entry_text& out) {
         const title_format_script& script = cache->find(spec);
         std::string_view ready;
         if (cache->ahead) {
             if (cache->ahead->take(entries, script, size_t(index), ready)) {
-                out.assign(ready);
+                out.show(ready);  // no copy: the thread's text is valid until the next call
                 return true;
             }
             cache->ahead.reset();
@@ -74,7 +74,7 @@ void use_title_formatting(playlist_host_service& playlist, const title_format_sc
                 // Formatting ahead is only faster: without the memory for it, this thread does it all.
             }
             if (cache->ahead && cache->ahead->take(entries, script, 0, ready)) {
-                out.assign(ready);
+                out.show(ready);
                 return true;
             }
             cache->ahead.reset();

@@ -279,17 +279,18 @@ bool playlist_host_service::format_entry(int32_t index, string_buffer& out, cons
                                      (spec ? "'" + std::string(spec) + "'" : std::string("null")));
         }
         // The text is given once, whole: the buffer is emptied only when there is none.
-        scratch_.clear();
+        scratch_.start();
         if (index < 0 || size_t(index) >= entries.size() || !formatter || !formatter(entries, index, spec, scratch_)) {
             out.set("", 0);
             return false;
         }
+        const std::string_view text = scratch_.text();
         const size_t limit = size_t(std::numeric_limits<int32_t>::max() - 1);
-        out.set(scratch_.data(), int32_t(scratch_.size() < limit ? scratch_.size() : limit));
+        out.set(text.data(), int32_t(text.size() < limit ? text.size() : limit));
         return true;
     } catch (const std::bad_alloc&) {
         out.set("", 0);
-        scratch_ = std::string();
+        scratch_ = entry_text();
         try {
             if (report_failure) report_failure("out of memory while formatting entry " + std::to_string(index + 1));
         } catch (...) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/interfaces/playlist_service.h"
@@ -12,10 +13,31 @@
 
 namespace vantory::player {
 
+// The text a formatter gives for an entry: made in the string itself, or shown where it was
+// made already (then the string is not looked at), valid until the formatter is called again.
+// A formatter that takes a std::string& makes it in the string.
+class entry_text : public std::string {
+public:
+    void show(std::string_view text) {
+        shown_ = text;
+        is_shown_ = true;
+    }
+    // Empties it for the next entry.
+    void start() {
+        clear();
+        is_shown_ = false;
+    }
+    std::string_view text() const { return is_shown_ ? shown_ : std::string_view(*this); }
+
+private:
+    std::string_view shown_;
+    bool is_shown_ = false;
+};
+
 // Turns entry `index` into text with `spec` (null: the display format). Answers false when it
 // cannot (the output is then empty).
 using entry_formatter =
-    std::function<bool(const compact_playlist& entries, int32_t index, const char* spec, std::string& out)>;
+    std::function<bool(const compact_playlist& entries, int32_t index, const char* spec, entry_text& out)>;
 
 // What the playlist services saw; tests read it.
 struct playlist_observations {
@@ -49,7 +71,7 @@ public:
     void get_items(handle_list& list, const selection_mask& mask) override;
 
 private:
-    std::string scratch_;
+    entry_text scratch_;
 };
 
 class track_handle_host_service final : public player_object<track_handle_service> {

@@ -190,7 +190,7 @@ TEST_F(fault_injection_test, a_host_that_cannot_hand_out_every_track_or_format_e
     for (const auto& row : rows) {
         host.playlist().handles_fail_from = row.handles_fail_from;
         host.playlist().formatter = [&](const player::compact_playlist& entries, int32_t index,
-                                        const char* spec, std::string& out) {
+                                        const char* spec, player::entry_text& out) {
             return index != row.unformattable_entry && formatter(entries, index, spec, out);
         };
         for (const char* format : {"HTML", "Plain Text"}) {

@@ -111,10 +111,11 @@ TEST(title_formatting, giving_up_the_formatter_midway_stops_its_threads_first) {
         playlist.entries = numbered_playlist(50000);
         use_title_formatting(playlist, compile_title_format("%title%"), 4);
         fail_thread_starts_after(starts);
-        std::string text;
+        entry_text text;
         for (std::size_t index = 0; index < 1500; ++index) {
+            text.start();
             ASSERT_TRUE(playlist.formatter(playlist.entries, int32_t(index), spec, text));
-            ASSERT_EQ(text, formatted(playlist.entries, script, index)) << starts << ", entry " << index;
+            ASSERT_EQ(text.text(), formatted(playlist.entries, script, index)) << starts << ", entry " << index;
         }
         fail_thread_starts_after(-1);
         playlist.formatter = nullptr;
