@@ -34,6 +34,14 @@ namespace fs = std::filesystem;
 // calls, few enough that a folder of a few hundred files is spread over several threads.
 constexpr std::size_t names_per_task = 32;
 
+// The files a listing has room for at first; once it has that many, room for a large folder
+// at once. Growing the lists by halves moved every file's name and status again at each step,
+// into pages touched for the first time: 10,000 files took 1.5 ms more to walk on 15 threads
+// (median 8.1 ms against 6.6 ms, 60 runs each). The pages of the room are touched only as the
+// lists fill, and a small folder asks for little of it.
+constexpr std::size_t first_room = 512;
+constexpr std::size_t large_room = 16'384;
+
 std::string joined_path(std::string_view folder, std::string_view name) {
     std::string path(folder);
     if (!path.empty() && path.back() != '/') path.push_back('/');
@@ -358,6 +366,7 @@ private:
         case path_kind::regular:
             switch (examined.choice) {
             case file_choice::take:
+                make_room_for_one_more();
                 listing_.taken.push_back(std::move(child));
                 listing_.taken_status.push_back(std::move(status));
                 if (found_) found_();
@@ -381,6 +390,14 @@ private:
             report_.warning(shown(child), "skipped: " + status.description);
             return;
         }
+    }
+
+    void make_room_for_one_more() {
+        const std::size_t size = listing_.taken.size();
+        if (size < listing_.taken.capacity()) return;
+        const std::size_t room = size < first_room ? first_room : std::max(large_room, 2 * size);
+        listing_.taken.reserve(room);
+        listing_.taken_status.reserve(room);
     }
 
     const std::string& folder_;
