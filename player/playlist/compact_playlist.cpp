@@ -15,11 +15,13 @@ namespace {
 // text too large for a quarter of a block gets a block of its own.
 constexpr std::size_t first_block_size = std::size_t(1) << 12;
 constexpr std::size_t largest_block_size = std::size_t(1) << 20;
-// A part's blocks: small, as the last one of each part is taken over part-filled; but the first
-// block of a part that held more before is as large as what it held then (and a little more),
-// up to the largest: a playlist read in parts of the same size then takes a block per part,
-// not a dozen (each a call for memory that makes the threads take turns at the address space).
-constexpr std::size_t part_block_size = std::size_t(1) << 14;
+// Parts cut their entries' bytes out of slabs that the playlist hands out from large pieces of
+// memory it keeps: threads that each asked the system for their blocks took turns at the
+// address space (every new mapping or heap step locks it, and stops the others' page faults).
+// A part's slabs grow from the first to the largest size, so that a small part holds little.
+constexpr std::size_t first_slab_size = std::size_t(1) << 16;
+constexpr std::size_t largest_slab_size = std::size_t(1) << 20;
+constexpr std::size_t slab_piece_size = std::size_t(1) << 25;
 // Past this many folders, locations and resolved paths are stored whole: sharing no longer pays.
 constexpr std::size_t most_folders = std::size_t(1) << 16;
 
@@ -191,14 +193,20 @@ void compact_playlist::append(const playlist_entry& entry) {
     records_.push_back(added);
 }
 
-void compact_playlist::take_blocks(part& from) {
-    if (from.blocks_.empty()) return;
-    const std::size_t needed = blocks_.size() + from.blocks_.size();
-    if (needed > blocks_.capacity()) blocks_.reserve(std::max(needed, blocks_.capacity() * 2));
-    for (std::unique_ptr<char[]>& block : from.blocks_) blocks_.push_back(std::move(block));
-    from.blocks_.clear();
-    from.block_free_ = nullptr;
-    from.block_left_ = 0;
+char* compact_playlist::part_slab(std::size_t size) {
+    const std::lock_guard<std::mutex> lock(tables_.mutex);
+    if (size > slab_left_) {
+        if (slab_pieces_.size() == slab_pieces_.capacity()) slab_pieces_.reserve(slab_pieces_.size() * 2 + 8);
+        const std::size_t piece = std::max(size, slab_piece_size);
+        // Its pages are touched only as the parts write into them.
+        slab_pieces_.emplace_back(new char[piece]);
+        slab_free_ = slab_pieces_.back().get();
+        slab_left_ = piece;
+    }
+    char* slab = slab_free_;
+    slab_free_ += size;
+    slab_left_ -= size;
+    return slab;
 }
 
 compact_playlist::record compact_playlist::record_of(const part& from, std::size_t index) {
@@ -210,32 +218,23 @@ compact_playlist::record compact_playlist::record_of(const part& from, std::size
 
 void compact_playlist::append_from(part& from, std::size_t index) {
     if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
-    take_blocks(from);
     records_.push_back(record_of(from, index));
 }
 
 void compact_playlist::replace_from(part& from, std::size_t index_in_part, std::size_t index) {
-    take_blocks(from);
     records_[index] = record_of(from, index_in_part);
 }
 
 char* compact_playlist::part::storage(std::size_t size) {
     if (size > block_left_) {
-        if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 8);
-        std::size_t block_size = part_block_size;
-        if (bytes_ == 0 && bytes_before_ > block_size) {
-            block_size = std::min(largest_block_size, bytes_before_ + bytes_before_ / 8);
-        }
-        // A large entry gets a block of its own; the rest of the last block stays in use.
-        const bool own_block = size > block_size / 4;
-        blocks_.emplace_back(new char[own_block ? size : block_size]);
-        char* block = blocks_.back().get();
-        bytes_ += size;
-        if (own_block) return block;
-        block_free_ = block;
-        block_left_ = block_size;
-    } else {
-        bytes_ += size;
+        // A large entry gets a slab of its own; the rest of the last slab stays in use.
+        const std::size_t slab_size =
+            slab_size_ == 0 ? first_slab_size : std::min(largest_slab_size, slab_size_ * 2);
+        if (size > slab_size / 4) return owner_->part_slab(size);
+        char* slab = owner_->part_slab(slab_size);
+        slab_size_ = slab_size;
+        block_free_ = slab;
+        block_left_ = slab_size;
     }
     char* taken = block_free_;
     block_free_ += size;
@@ -258,12 +257,8 @@ void compact_playlist::part::append(const playlist_entry& entry) {
 }
 
 void compact_playlist::part::clear() {
-    if (bytes_ > 0) bytes_before_ = bytes_;
-    bytes_ = 0;
-    // Bytes the playlist did not take over are not needed either.
-    blocks_.clear();
-    block_free_ = nullptr;
-    block_left_ = 0;
+    // The bytes are the playlist's: those of entries it did not take stay unused, and the next
+    // entries follow them in the same slab.
     kept_.clear();
 }
 

@@ -48,7 +48,8 @@ public:
     // Entries made on a thread of their own, to be appended later, in order, on the playlist's
     // (append_from). A part numbers its folders and field names in the playlist's tables, which
     // the playlist guards for it, and remembers the numbers, so that it seldom has to ask. It
-    // writes each entry's bytes where they stay: appending takes them over, not a copy.
+    // writes each entry's bytes where they stay, in slabs the playlist keeps: appending takes
+    // them over, not a copy.
     class part {
     public:
         explicit part(compact_playlist& owner) : owner_(&owner) {}
@@ -65,21 +66,19 @@ public:
     private:
         friend class compact_playlist;
         struct kept_entry {
-            const char* bytes;  // in blocks_, or in the playlist's blocks once it took them
+            const char* bytes;  // in a slab of the playlist's
             std::size_t size;   // 0: no location, fields, resolved path or length
         };
-        // Room for `size` bytes in blocks_.
+        // Room for `size` bytes in the part's slab.
         char* storage(std::size_t size);
         // The code of the folder `folder` in the playlist's table (see folder_code()).
         uint64_t folder_code(std::string_view folder);
         uint8_t field_number(std::string_view name);
 
         compact_playlist* owner_;
-        std::vector<std::unique_ptr<char[]>> blocks_;  // the entries' bytes not taken over yet
-        char* block_free_ = nullptr;                     // the unused end of the last block
+        char* block_free_ = nullptr;  // the unused end of the last slab
         std::size_t block_left_ = 0;
-        std::size_t bytes_ = 0;         // the bytes of the entries made since the part was cleared
-        std::size_t bytes_before_ = 0;  // the same, before it was cleared last
+        std::size_t slab_size_ = 0;  // the size of the last slab taken
         std::vector<kept_entry> kept_;
         std::string fields_;  // the last entry's fields, encoded
         // The codes and numbers given so far. Folders: a deque, as the map views its texts.
@@ -89,11 +88,12 @@ public:
     };
     // Appends entry `index` of `from` (below from.size()), as append() would have appended the
     // entry it was made from. `from` must be made for this playlist and no longer be appended to
-    // until it is cleared: the playlist takes over the bytes of all its entries the first time.
+    // until it is cleared. The entry's bytes stay where the part wrote them, in the playlist's
+    // slabs.
     void append_from(part& from, std::size_t index);
-    // Makes entry `index` (below size()) entry `index_in_part` of `from`, taking over the part's
-    // bytes as append_from does: what set_fields and set_length would make of it, when `from`
-    // holds the entry changed so. Changes nothing but that record and the blocks.
+    // Makes entry `index` (below size()) entry `index_in_part` of `from`, its bytes where the part
+    // wrote them as for append_from: what set_fields and set_length would make of it, when `from`
+    // holds the entry changed so. Changes nothing but that record.
     void replace_from(part& from, std::size_t index_in_part, std::size_t index);
 
     // Entry `index` (below size()); a location or resolved path kept in parts is joined in
@@ -160,9 +160,9 @@ private:
 
     // Room for `size` bytes that stay where they are until the playlist is cleared.
     char* storage(std::size_t size);
-    // Takes over the blocks of `from` (see append_from); room first, so that memory running out
-    // leaves both as they were.
-    void take_blocks(part& from);
+    // A slab of `size` bytes for a part, kept until the playlist is cleared; on the part's
+    // thread, under tables_.
+    char* part_slab(std::size_t size);
     // The record for entry `index` of `from`, whose blocks are taken over.
     static record record_of(const part& from, std::size_t index);
     // The code of a text that begins with `folder`: the folder's number, adding it when new,
@@ -194,6 +194,10 @@ private:
 
     std::vector<record> records_;
     std::vector<std::unique_ptr<char[]>> blocks_;
+    // The pieces parts' slabs are cut from, and the unused end of the last; under tables_.
+    std::vector<std::unique_ptr<char[]>> slab_pieces_;
+    char* slab_free_ = nullptr;
+    std::size_t slab_left_ = 0;
     char* block_free_ = nullptr;  // the unused end of the last shared block
     std::size_t block_left_ = 0;
     std::size_t block_size_ = 0;
