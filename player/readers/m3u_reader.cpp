@@ -153,6 +153,7 @@ constexpr std::size_t part_size = std::size_t(1) << 18;
 // the entries in order keeps up with a few readers at most.
 constexpr std::size_t parts_scanned_per_thread = 8;
 constexpr std::size_t parts_read_per_thread = 4;
+constexpr std::size_t parts_ahead_per_thread = 4;
 
 // A run of whole lines of the text, and the number of lines before it.
 struct text_part {
@@ -265,9 +266,13 @@ void read_parts(const std::vector<text_part>& parts, std::string_view text, cons
                 const location_base& base, std::string_view playlist_title, entry_sink& entries,
                 diagnostics& report) {
     const std::size_t jobs = std::max<std::size_t>(1, threads_for_work(parts.size(), parts_read_per_thread, input.jobs));
+    // Parts read ahead for each thread, in slots until this thread takes them in order: with
+    // few, one part that takes a thread longer (or a thread the system lets wait) stops the
+    // others once they have filled the slots.
+    const std::size_t slots = jobs * parts_ahead_per_thread;
     std::vector<part_result> results;
-    results.reserve(jobs * 2);
-    for (std::size_t slot = 0; slot < jobs * 2; ++slot) results.emplace_back(entries.start_part());
+    results.reserve(slots);
+    for (std::size_t slot = 0; slot < slots; ++slot) results.emplace_back(entries.start_part());
     bool warned_manifest = false;
     const auto work = [&](std::size_t index) {
         part_result& result = results[index % results.size()];
