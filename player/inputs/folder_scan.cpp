@@ -56,22 +56,21 @@ struct folder_node;
 void read_names(const std::string& path, std::vector<natural_sort_key>& names, std::string& problem) {
 #if !defined(_WIN32)
     // The system's own listing: a path object made and taken apart for each name cost more
-    // than the rest of the walk.
-    DIR* const folder = ::opendir(path.c_str());
+    // than the rest of the walk. The folder is closed however the listing ends.
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
     if (folder == nullptr) {
         problem = std::generic_category().message(errno);
         return;
     }
     for (;;) {
         errno = 0;
-        const dirent* const entry = ::readdir(folder);
+        const dirent* const entry = ::readdir(folder.get());
         if (entry == nullptr) {
             if (errno != 0) problem = std::generic_category().message(errno);
             break;
         }
         if (entry->d_name[0] != '.' && entry->d_name[0] != '\0') names.emplace_back(std::string(entry->d_name));
     }
-    ::closedir(folder);
 #else
     std::error_code error;
     fs::directory_iterator entry(fs::u8path(path), error);
