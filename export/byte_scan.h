@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "kit/string_buffer.h"
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "byte_scan reads words with their first byte lowest"
 #endif
@@ -97,6 +99,35 @@ inline unsigned value_or_nul_bits(__m128i bytes, char value) {
                                        _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
     return static_cast<unsigned>(_mm_movemask_epi8(found));
 }
+#endif
+
+// The bytes of `text` before its first NUL, at most `max_length`, as bounded_length answers. A short text that lies well inside a page of memory is looked at
+// sixteen bytes at a time: a read there cannot fault, though it may look past the text's end,
+// whose bytes are not used (the C library's searches do the same). The sanitizers would take
+// that for a fault, so they do not look inside.
+#if defined(__SSE2__)
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((no_sanitize("address", "thread")))
+#endif
+inline int32_t text_length_within(const char* text, int32_t max_length) {
+    constexpr std::uintptr_t page = 4096;  // the smallest page: larger ones hold whole ones
+    constexpr int32_t short_text = 64;
+    if (text == nullptr || max_length <= 0 || max_length > short_text ||
+        (reinterpret_cast<std::uintptr_t>(text) & (page - 1)) > page - short_text) {
+        return bounded_length(text, max_length);
+    }
+    for (int32_t at = 0; at < max_length; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (nul != 0) {
+            const int32_t found = at + __builtin_ctz(nul);
+            return found < max_length ? found : max_length;
+        }
+    }
+    return max_length;
+}
+#else
+inline int32_t text_length_within(const char* text, int32_t max_length) { return bounded_length(text, max_length); }
 #endif
 
 }  // namespace vantory::byte_scan

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "export/byte_scan.h"
+
 namespace vantory {
 
 namespace {
@@ -62,7 +64,7 @@ bool output_buffer::flush() {
 const char* output_buffer::get_text() const { return bytes_ ? bytes_ + piece_start_ : ""; }
 
 void output_buffer::set(const char* text, int32_t max_length) {
-    const int32_t length = bounded_length(text, max_length);
+    const int32_t length = byte_scan::text_length_within(text, max_length);
     // A part of the piece itself (or of what is gathered before it) may be what is given.
     const bool own = bytes_ && text >= bytes_ && text <= bytes_ + used_;
     const std::size_t offset = own ? std::size_t(text - bytes_) : 0;
@@ -74,7 +76,7 @@ void output_buffer::set(const char* text, int32_t max_length) {
 }
 
 void output_buffer::append(const char* text, int32_t max_length) {
-    const int32_t length = bounded_length(text, max_length);
+    const int32_t length = byte_scan::text_length_within(text, max_length);
     if (length == 0) return;
     const bool own = bytes_ && text >= bytes_ && text <= bytes_ + used_;
     const std::size_t offset = own ? std::size_t(text - bytes_) : 0;

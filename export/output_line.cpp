@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "export/byte_scan.h"
+
 namespace vantory {
 
 namespace {
@@ -58,7 +60,7 @@ bool line_being_formatted::make_room(int64_t length) {
 }
 
 void line_being_formatted::set(const char* text, int32_t max_length) {
-    const int32_t length = bounded_length(text, max_length);
+    const int32_t length = byte_scan::text_length_within(text, max_length);
     const int64_t offset = offset_within(text, text_, length_);
     if (!make_room(length)) return;
     if (offset >= 0) {
@@ -73,7 +75,7 @@ void line_being_formatted::set(const char* text, int32_t max_length) {
 }
 
 void line_being_formatted::append(const char* text, int32_t max_length) {
-    const int32_t length = bounded_length(text, max_length);
+    const int32_t length = byte_scan::text_length_within(text, max_length);
     if (length == 0) return;
     const int64_t offset = offset_within(text, text_, length_);
     if (!make_room(int64_t(length_) + length)) return;

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include "export/byte_scan.h"
 #include "export/line_text.h"
 
 namespace vantory {
@@ -89,6 +96,45 @@ TEST(line_text, visible_width_counts_characters_outside_spans) {
     for (const auto& row : cases) {
         EXPECT_EQ(visible_width(row.text.c_str()), row.expected) << testing::PrintToString(row.text);
     }
+}
+
+// A text's length up to its first NUL and the most asked for, wherever the text lies: in the
+// middle of a page, or ending at the last byte before a page that cannot be read (a look past
+// the text there would fault).
+TEST(line_text, a_text_is_measured_up_to_its_first_nul_wherever_it_lies) {
+    struct {
+        std::string bytes;  // the text as it lies, a NUL included where it has one
+        int32_t max_length;
+        int32_t expected;
+    } const cases[] = {
+        {"", 0, 0},
+        {"abc", 3, 3},
+        {"abc", 2, 2},
+        {std::string("ab\0cd", 5), 5, 2},
+        {std::string(40, 'x') + std::string("\0y", 2), 42, 40},
+        {std::string(64, 'x'), 64, 64},
+        {std::string(64, 'x'), 63, 63},
+        {std::string(70, 'x'), 70, 70},
+        {std::string(17, 'x') + std::string(1, '\0'), 18, 17},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(byte_scan::text_length_within(row.bytes.data(), row.max_length), row.expected)
+            << testing::PrintToString(row.bytes) << ", at most " << row.max_length;
+    }
+#if !defined(_WIN32)
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    void* mapped = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* const guard = static_cast<char*>(mapped) + page;
+    ASSERT_EQ(::mprotect(guard, page, PROT_NONE), 0);
+    for (const auto& row : cases) {
+        char* const at = guard - row.bytes.size();
+        std::memcpy(at, row.bytes.data(), row.bytes.size());
+        EXPECT_EQ(byte_scan::text_length_within(at, row.max_length), row.expected)
+            << testing::PrintToString(row.bytes) << " at the end of a page, at most " << row.max_length;
+    }
+    ::munmap(mapped, 2 * page);
+#endif
 }
 
 }  // namespace
