@@ -8,11 +8,11 @@ namespace vantory::player {
 namespace {
 // Entries formatted in one go by one thread: enough that the threads rarely meet at the lock.
 constexpr std::size_t block_entries = 1024;
-// Blocks made ahead for each thread. The threads are quicker than the taking thread and wait
-// for room once they are that far ahead, to be woken when half of it is free again: each
-// wake-up costs the taking thread a system call for every thread asleep, so the window is
-// wide (at 10^6 entries, 16 blocks a thread wakes them 30 times rather than 250).
-constexpr std::size_t blocks_ahead_per_thread = 16;
+// Blocks made ahead for each thread. The threads wait for room once they are that far ahead,
+// to be woken when half of it is free again: each wake-up costs the taking thread a system
+// call for every thread asleep, so the window is wide (at 10^6 entries, 64 blocks wake them 31
+// times rather than 250), but no wider: each block keeps its room, some 60 KB.
+constexpr std::size_t blocks_ahead_per_thread = 8;
 }  // namespace
 
 formatting_ahead::formatting_ahead(const compact_playlist& entries, const title_format_script& script,
