@@ -195,17 +195,17 @@ void compact_playlist::append(const playlist_entry& entry) {
 
 char* compact_playlist::part_slab(std::size_t size) {
     const std::lock_guard<std::mutex> lock(tables_.mutex);
-    if (size > slab_left_) {
+    if (size > slab_end_.left) {
         if (slab_pieces_.size() == slab_pieces_.capacity()) slab_pieces_.reserve(slab_pieces_.size() * 2 + 8);
         const std::size_t piece = std::max(size, slab_piece_size);
         // Its pages are touched only as the parts write into them.
         slab_pieces_.emplace_back(new char[piece]);
-        slab_free_ = slab_pieces_.back().get();
-        slab_left_ = piece;
+        slab_end_.free = slab_pieces_.back().get();
+        slab_end_.left = piece;
     }
-    char* slab = slab_free_;
-    slab_free_ += size;
-    slab_left_ -= size;
+    char* slab = slab_end_.free;
+    slab_end_.free += size;
+    slab_end_.left -= size;
     return slab;
 }
 

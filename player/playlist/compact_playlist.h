@@ -194,10 +194,24 @@ private:
 
     std::vector<record> records_;
     std::vector<std::unique_ptr<char[]>> blocks_;
-    // The pieces parts' slabs are cut from, and the unused end of the last; under tables_.
+    // The unused end of the last piece parts' slabs are cut from; a playlist moved from keeps
+    // none, as its pieces went with the move.
+    struct piece_end {
+        char* free = nullptr;
+        std::size_t left = 0;
+        piece_end() = default;
+        piece_end(piece_end&& other) noexcept : free(other.free), left(other.left) { other = piece_end(); }
+        piece_end& operator=(piece_end&& other) noexcept {
+            free = other.free;
+            left = other.left;
+            other.free = nullptr;
+            other.left = 0;
+            return *this;
+        }
+    };
+    // The pieces parts' slabs are cut from; under tables_.
     std::vector<std::unique_ptr<char[]>> slab_pieces_;
-    char* slab_free_ = nullptr;
-    std::size_t slab_left_ = 0;
+    piece_end slab_end_;
     char* block_free_ = nullptr;  // the unused end of the last shared block
     std::size_t block_left_ = 0;
     std::size_t block_size_ = 0;

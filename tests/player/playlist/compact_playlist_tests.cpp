@@ -136,5 +136,27 @@ TEST(compact_playlist, more_folders_than_it_shares_read_back_the_same) {
     for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
 }
 
+// A playlist moved from keeps nothing of what its parts wrote in: parts made for it afterwards,
+// and for the playlist it was moved into, write apart, and every entry reads back as given.
+TEST(compact_playlist, parts_of_a_playlist_moved_from_write_apart_from_those_it_was_moved_into) {
+    const std::vector<playlist_entry> entries = varied_entries(600);
+    const auto fill = [&](compact_playlist& playlist, std::size_t first, std::size_t end) {
+        compact_playlist::part part(playlist);
+        for (std::size_t index = first; index < end; ++index) part.append(entries[index]);
+        for (std::size_t index = 0; index < part.size(); ++index) playlist.append_from(part, index);
+    };
+    compact_playlist moved_from;
+    fill(moved_from, 0, 200);
+    compact_playlist moved_into(std::move(moved_from));
+    fill(moved_from, 200, 400);
+    fill(moved_into, 400, 600);
+    ASSERT_EQ(moved_from.size(), 200u);
+    ASSERT_EQ(moved_into.size(), 400u);
+    for (std::size_t index = 0; index < 200; ++index) expect_same(entries[200 + index], moved_from, index);
+    for (std::size_t index = 0; index < 400; ++index) {
+        expect_same(entries[index < 200 ? index : 200 + index], moved_into, index);
+    }
+}
+
 }  // namespace
 }  // namespace vantory::player
