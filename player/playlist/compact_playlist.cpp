@@ -72,7 +72,7 @@ double read_length(const char*& at) {
 }  // namespace
 
 char* compact_playlist::storage(std::size_t size) {
-    if (size > block_left_) {
+    if (size > block_end_.left) {
         const bool own_block = size > largest_block_size / 4;
         const std::size_t next = block_size_ == 0 ? first_block_size : block_size_ * 2;
         block_size_ = next < largest_block_size ? next : largest_block_size;
@@ -80,12 +80,12 @@ char* compact_playlist::storage(std::size_t size) {
         blocks_.emplace_back(new char[own_block || size > block_size_ ? size : block_size_]);
         char* block = blocks_.back().get();
         if (own_block) return block;
-        block_free_ = block;
-        block_left_ = block_size_ > size ? block_size_ : size;
+        block_end_.free = block;
+        block_end_.left = block_size_ > size ? block_size_ : size;
     }
-    char* taken = block_free_;
-    block_free_ += size;
-    block_left_ -= size;
+    char* taken = block_end_.free;
+    block_end_.free += size;
+    block_end_.left -= size;
     return taken;
 }
 

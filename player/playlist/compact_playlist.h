@@ -194,8 +194,8 @@ private:
 
     std::vector<record> records_;
     std::vector<std::unique_ptr<char[]>> blocks_;
-    // The unused end of the last piece parts' slabs are cut from; a playlist moved from keeps
-    // none, as its pieces went with the move.
+    // The unused end of a block or piece; a playlist moved from keeps none, as its blocks and
+    // pieces went with the move.
     struct piece_end {
         char* free = nullptr;
         std::size_t left = 0;
@@ -211,9 +211,8 @@ private:
     };
     // The pieces parts' slabs are cut from; under tables_.
     std::vector<std::unique_ptr<char[]>> slab_pieces_;
-    piece_end slab_end_;
-    char* block_free_ = nullptr;  // the unused end of the last shared block
-    std::size_t block_left_ = 0;
+    piece_end slab_end_;  // the unused end of the last piece parts' slabs are cut from
+    piece_end block_end_;  // the unused end of the last shared block
     std::size_t block_size_ = 0;
     std::deque<std::string> folders_;  // a deque: growing it never moves a text the map views
     std::unordered_map<std::string_view, uint32_t> folder_numbers_;  // views folders_' texts

@@ -136,13 +136,16 @@ TEST(compact_playlist, more_folders_than_it_shares_read_back_the_same) {
     for (std::size_t index = 0; index < entries.size(); ++index) expect_same(entries[index], playlist, index);
 }
 
-// A playlist moved from keeps nothing of what its parts wrote in: parts made for it afterwards,
-// and for the playlist it was moved into, write apart, and every entry reads back as given.
-TEST(compact_playlist, parts_of_a_playlist_moved_from_write_apart_from_those_it_was_moved_into) {
+// A playlist moved from keeps nothing of what it and its parts wrote in: entries appended to it
+// afterwards, alone or made in parts, are written apart from those of the playlist it was moved
+// into, and every entry reads back as given.
+TEST(compact_playlist, a_playlist_moved_from_writes_apart_from_the_one_it_was_moved_into) {
     const std::vector<playlist_entry> entries = varied_entries(600);
     const auto fill = [&](compact_playlist& playlist, std::size_t first, std::size_t end) {
+        const std::size_t middle = first + (end - first) / 2;
+        for (std::size_t index = first; index < middle; ++index) playlist.append(entries[index]);
         compact_playlist::part part(playlist);
-        for (std::size_t index = first; index < end; ++index) part.append(entries[index]);
+        for (std::size_t index = middle; index < end; ++index) part.append(entries[index]);
         for (std::size_t index = 0; index < part.size(); ++index) playlist.append_from(part, index);
     };
     compact_playlist moved_from;
