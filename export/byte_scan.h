@@ -101,10 +101,11 @@ inline unsigned value_or_nul_bits(__m128i bytes, char value) {
 }
 #endif
 
-// The bytes of `text` before its first NUL, at most `max_length`, as bounded_length answers. A short text that lies well inside a page of memory is looked at
-// sixteen bytes at a time: a read there cannot fault, though it may look past the text's end,
-// whose bytes are not used (the C library's searches do the same). The sanitizers would take
-// that for a fault, so they do not look inside.
+// The bytes of `text` before its first NUL, at most `max_length`, as bounded_length answers.
+// A short text that lies well inside a page of memory is looked at sixteen bytes at a time: a
+// read there cannot fault, though it may look past the text's end, whose bytes are not used
+// (the C library's searches do the same). The sanitizers would take that for a fault, so they
+// do not look inside.
 #if defined(__SSE2__)
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((no_sanitize("address", "thread")))
