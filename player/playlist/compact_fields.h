@@ -13,6 +13,7 @@
 
 #include "player/playlist/field_encoding.h"
 #include "player/playlist/field_list.h"
+#include "player/playlist/reset_by_move.h"
 
 namespace vantory::player {
 
@@ -48,7 +49,7 @@ private:
     static void visit_fields(std::string_view packed, const compact_fields* names, Visitor&& visit);
 
     std::array<std::string, most_names + 1> names_;  // names_[n] is numbered n; names_[0] is unused
-    std::size_t named_ = 0;                           // the numbers given: 1 to named_
+    reset_by_move<std::size_t> named_;                // the numbers given: 1 to named_
     std::string encoded_;                             // what encode() answered last
 };
 

@@ -23,6 +23,7 @@
 #include "player/playlist/entry_view.h"
 #include "player/playlist/field_list.h"
 #include "player/playlist/playlist_entry.h"
+#include "player/playlist/reset_by_move.h"
 
 namespace vantory::player {
 
@@ -197,27 +198,20 @@ private:
     // The unused end of a block or piece; a playlist moved from keeps none, as its blocks and
     // pieces went with the move.
     struct piece_end {
-        char* free = nullptr;
-        std::size_t left = 0;
-        piece_end() = default;
-        piece_end(piece_end&& other) noexcept : free(other.free), left(other.left) { other = piece_end(); }
-        piece_end& operator=(piece_end&& other) noexcept {
-            free = other.free;
-            left = other.left;
-            other.free = nullptr;
-            other.left = 0;
-            return *this;
-        }
+        reset_by_move<char*> free;
+        reset_by_move<std::size_t> left;
     };
     // The pieces parts' slabs are cut from; under tables_.
     std::vector<std::unique_ptr<char[]>> slab_pieces_;
     piece_end slab_end_;  // the unused end of the last piece parts' slabs are cut from
     piece_end block_end_;  // the unused end of the last shared block
-    std::size_t block_size_ = 0;
+    reset_by_move<std::size_t> block_size_;
     std::deque<std::string> folders_;  // a deque: growing it never moves a text the map views
     std::unordered_map<std::string_view, uint32_t> folder_numbers_;  // views folders_' texts
-    uint64_t last_location_folder_ = location_whole;
-    uint64_t last_resolved_folder_ = resolved_whole;
+    // The codes folder_code() answered last; a playlist moved from keeps none, as its folders
+    // went with the move.
+    reset_by_move<uint64_t> last_location_folder_{location_whole};
+    reset_by_move<uint64_t> last_resolved_folder_{resolved_whole};
     compact_fields fields_;  // the names of the entries' fields
     // Guards folders_, folder_numbers_ and fields_' numbering while parts are made on other
     // threads: the playlist's own thread takes it too when it numbers folders or names.
