@@ -15,9 +15,9 @@ namespace {
 
 // Playlists shorter than this are formatted on the calling thread: threads would cost more.
 constexpr std::size_t min_entries_ahead = 16384;
-// Enough threads to keep ahead of an export, which takes each text in turn on one thread and
-// now takes one in less time than a thread makes it (at 10^6 entries four threads were all
-// busy while it waited on them); more would only wait for room, and wake each other.
+// Enough threads to keep ahead of an export, which takes each text in turn on one thread in
+// less time than a thread makes it (at 10^6 entries four threads were all busy while it waited
+// on them); more would only wait for room, and wake each other.
 constexpr std::size_t max_threads_ahead = 8;
 
 // Compiled scripts by their text; formatting a whole playlist compiles each spec once.

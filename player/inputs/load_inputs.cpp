@@ -489,10 +489,14 @@ private:
     }
 
     void add_audio_entry(std::string location, std::string resolved, origin from) {
-        pending_.push_back({playlist_.size(), from, !options_.no_tags});
         playlist_entry entry;
         entry.location = std::move(location);
         entry.resolved = std::move(resolved);
+        add_audio_entry(entry, from);
+    }
+    // The same for an entry that gives only its location and resolved path.
+    void add_audio_entry(const playlist_entry& entry, origin from) {
+        pending_.push_back({playlist_.size(), from, !options_.no_tags});
         playlist_.append(entry);
     }
 
@@ -554,8 +558,15 @@ private:
             path, name, options_.cue_sheets ? choose_audio_files_and_cue_sheets : choose_audio_files, *report_, found,
             options_.jobs);
         const std::string shown_folder = !location.empty() && location.back() == '/' ? location : location + "/";
-        const auto full_path = [&path](const std::string& relative) {
-            return path == "/" ? path + relative : path + "/" + relative;
+        // The path of a file below the folder, written into `out`.
+        const std::string_view folder_path = path == "/" ? std::string_view() : std::string_view(path);
+        const auto write_full_path = [folder_path](const std::string& relative, std::string& out) {
+            out.assign(folder_path).append(1, '/').append(relative);
+        };
+        const auto full_path = [&write_full_path](const std::string& relative) {
+            std::string out;
+            write_full_path(relative, out);
+            return out;
         };
         for (const std::string& relative : listing.passed_over) {
             passed_over_.push_back(shown_folder + relative);
@@ -584,12 +595,11 @@ private:
         // One entry made over and over: its texts keep their room from one file to the next,
         // and the playlist copies them.
         playlist_entry entry;
-        const std::string_view folder_path = path == "/" ? std::string_view() : std::string_view(path);
         for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
             const std::string& relative = listing.taken[taken];
             if (is_sheet[taken]) continue;
             if (!may_add_one()) return;
-            entry.resolved.assign(folder_path).append(1, '/').append(relative);
+            write_full_path(relative, entry.resolved);
             const auto sheet = claimed.empty() ? claimed.end() : claimed.find(entry.resolved);
             if (sheet == claimed.end()) {
                 entry.location.assign(shown_folder).append(relative);
@@ -597,8 +607,7 @@ private:
                     guard_->found = chain_to({location, entry.location});
                     return;
                 }
-                pending_.push_back({playlist_.size(), origin::folder, !options_.no_tags});
-                playlist_.append(entry);
+                add_audio_entry(entry, origin::folder);
             } else if (!sheets[sheet->second].added) {
                 add_sheet(sheets, sheet->second, claimed);
             }
