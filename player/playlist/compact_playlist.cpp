@@ -104,10 +104,10 @@ std::string_view compact_playlist::folder_of(uint64_t code) const {
     return code >= first_folder ? std::string_view(folders_[std::size_t(code - first_folder)]) : std::string_view();
 }
 
-compact_playlist::entry_parts compact_playlist::parts_of(const record& entry) {
+compact_playlist::entry_parts compact_playlist::parts_of(const char* bytes) {
     entry_parts parts;
-    if (!entry.bytes) return parts;
-    const char* at = entry.bytes;
+    if (!bytes) return parts;
+    const char* at = bytes;
     parts.length = read_length(at);
     parts.location_folder = read_varint(at);
     const auto location_length = std::size_t(read_varint(at));
@@ -118,6 +118,11 @@ compact_playlist::entry_parts compact_playlist::parts_of(const record& entry) {
     parts.fields = std::string_view(at + location_length, fields_length);
     parts.whole_resolved = std::string_view(at + location_length + fields_length, whole_length);
     return parts;
+}
+
+std::size_t compact_playlist::entry_measure::size(const char* bytes) {
+    const std::string_view last = parts_of(bytes).whole_resolved;
+    return std::size_t(last.data() + last.size() - bytes);
 }
 
 std::size_t compact_playlist::stored_size(const entry_parts& parts) {
@@ -144,8 +149,7 @@ void compact_playlist::write_parts(const entry_parts& parts, char* out) {
     }
 }
 
-const char* compact_playlist::store(const entry_parts& parts) {
-    const std::size_t size = stored_size(parts);
+const char* compact_playlist::store(const entry_parts& parts, std::size_t size) {
     if (size == 0) return nullptr;
     char* const bytes = storage(size);
     write_parts(parts, bytes);
@@ -180,7 +184,6 @@ compact_playlist::entry_parts compact_playlist::parts_for(const playlist_entry& 
 }
 
 void compact_playlist::append(const playlist_entry& entry) {
-    if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
     const std::lock_guard<std::mutex> lock(tables_.mutex);
     const entry_parts parts = parts_for(
         entry,
@@ -188,9 +191,8 @@ void compact_playlist::append(const playlist_entry& entry) {
             return folder_code(folder, resolved ? last_resolved_folder_ : last_location_folder_);
         },
         [this](const field_list& fields) { return fields_.encode(fields); });
-    record added;
-    added.bytes = store(parts);
-    records_.push_back(added);
+    const std::size_t size = stored_size(parts);
+    index_.push_back(store(parts, size), size);
 }
 
 char* compact_playlist::part_slab(std::size_t size) {
@@ -209,20 +211,17 @@ char* compact_playlist::part_slab(std::size_t size) {
     return slab;
 }
 
-compact_playlist::record compact_playlist::record_of(const part& from, std::size_t index) {
+const char* compact_playlist::bytes_of(const part& from, std::size_t index) {
     const part::kept_entry& kept = from.kept_[index];
-    record made;
-    made.bytes = kept.size > 0 ? kept.bytes : nullptr;
-    return made;
+    return kept.size > 0 ? kept.bytes : nullptr;
 }
 
 void compact_playlist::append_from(part& from, std::size_t index) {
-    if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 16 : records_.size() * 2);
-    records_.push_back(record_of(from, index));
+    index_.push_back(bytes_of(from, index), from.kept_[index].size);
 }
 
 void compact_playlist::replace_from(part& from, std::size_t index_in_part, std::size_t index) {
-    records_[index] = record_of(from, index_in_part);
+    index_.set(index, bytes_of(from, index_in_part));
 }
 
 char* compact_playlist::part::storage(std::size_t size) {
@@ -289,11 +288,12 @@ uint8_t compact_playlist::part::field_number(std::string_view name) {
     return number;
 }
 
-void compact_playlist::append_empty(std::size_t count) { records_.resize(records_.size() + count); }
+void compact_playlist::append_empty(std::size_t count) {
+    for (std::size_t added = 0; added < count; ++added) index_.push_back(nullptr, 0);
+}
 
 entry_view compact_playlist::view(std::size_t index, std::string& scratch) const {
-    const record& entry = records_[index];
-    const entry_parts parts = parts_of(entry);
+    const entry_parts parts = parts_of(index_[index]);
     entry_view view;
     view.location = parts.location;
     view.fields = parts.fields;
@@ -314,7 +314,7 @@ entry_view compact_playlist::view(std::size_t index, std::string& scratch) const
 }
 
 std::string_view compact_playlist::location(std::size_t index, std::string& scratch) const {
-    const entry_parts parts = parts_of(records_[index]);
+    const entry_parts parts = parts_of(index_[index]);
     if (parts.location_folder == location_whole) return parts.location;
     scratch.assign(folder_of(parts.location_folder)).append(parts.location);
     return scratch;
@@ -330,7 +330,7 @@ std::string compact_playlist::resolved(std::size_t index) const {
     return std::string(view(index, scratch).resolved);
 }
 
-field_list compact_playlist::fields(std::size_t index) const { return fields_.decode(parts_of(records_[index]).fields); }
+field_list compact_playlist::fields(std::size_t index) const { return fields_.decode(parts_of(index_[index]).fields); }
 
 playlist_entry compact_playlist::entry(std::size_t index) const {
     std::string scratch;
@@ -345,31 +345,25 @@ playlist_entry compact_playlist::entry(std::size_t index) const {
 
 void compact_playlist::set_fields(std::size_t index, const field_list& fields) {
     // The location and a whole resolved path move along to the new bytes; the old ones stay
-    // unused. Only this record, the blocks and the names not numbered yet change.
-    record& entry = records_[index];
-    entry_parts parts = parts_of(entry);
+    // unused. Only this entry, the blocks and the names not numbered yet change.
+    entry_parts parts = parts_of(index_[index]);
     const std::lock_guard<std::mutex> lock(tables_.mutex);
     parts.fields = fields_.encode(fields);
-    entry.bytes = store(parts);
+    index_.set(index, store(parts, stored_size(parts)));
 }
 
 double compact_playlist::length(std::size_t index) const {
-    const char* at = records_[index].bytes;
+    const char* at = index_[index];
     return at ? read_length(at) : std::numeric_limits<double>::quiet_NaN();
 }
 
 void compact_playlist::set_length(std::size_t index, double length) {
-    record& entry = records_[index];
-    entry_parts parts = parts_of(entry);
-    if (entry.bytes && length_size(length) == length_size(parts.length)) {
-        // The same room: written in place.
-        write_length(const_cast<char*>(entry.bytes), length);
-        return;
-    }
-    // Bytes of another size: the entry moves to new ones, as for set_fields.
+    // New bytes, never the old ones changed in place: other threads finding other entries may be
+    // stepping over these.
+    entry_parts parts = parts_of(index_[index]);
     parts.length = length;
     const std::lock_guard<std::mutex> lock(tables_.mutex);
-    entry.bytes = store(parts);
+    index_.set(index, store(parts, stored_size(parts)));
 }
 
 void compact_playlist::set_field(std::size_t index, std::string_view name, std::string_view value) {
@@ -378,29 +372,34 @@ void compact_playlist::set_field(std::size_t index, std::string_view name, std::
     set_fields(index, changed);
 }
 
-void compact_playlist::truncate(std::size_t count) {
-    if (count < records_.size()) records_.resize(count);
-}
+void compact_playlist::truncate(std::size_t count) { index_.truncate(count); }
 
 void compact_playlist::remove(const std::vector<std::size_t>& indexes) {
     if (indexes.empty()) return;
-    std::size_t kept = indexes.front();
+    entry_index<entry_measure> kept;
+    kept.reserve(index_.size() - indexes.size());
     std::size_t next_removed = 0;
-    for (std::size_t index = kept; index < records_.size(); ++index) {
+    for (std::size_t index = 0; index < index_.size(); ++index) {
         if (next_removed < indexes.size() && indexes[next_removed] == index) {
             ++next_removed;
             continue;
         }
-        records_[kept++] = records_[index];
+        const char* bytes = index_[index];
+        kept.push_back(bytes, bytes ? entry_measure::size(bytes) : 0);
     }
-    records_.resize(kept);
+    index_ = std::move(kept);
 }
 
 void compact_playlist::reorder(const std::vector<std::size_t>& order) {
-    std::vector<record> reordered;
+    // Found in order first, each a step from the one before, rather than in the new order.
+    std::vector<const char*> bytes(index_.size());
+    for (std::size_t index = 0; index < bytes.size(); ++index) bytes[index] = index_[index];
+    entry_index<entry_measure> reordered;
     reordered.reserve(order.size());
-    for (const std::size_t index : order) reordered.push_back(records_[index]);
-    records_ = std::move(reordered);
+    for (const std::size_t index : order) {
+        reordered.push_back(bytes[index], bytes[index] ? entry_measure::size(bytes[index]) : 0);
+    }
+    index_ = std::move(reordered);
 }
 
 void compact_playlist::clear() { *this = compact_playlist(); }

@@ -1,9 +1,9 @@
 #pragma once
 // The player's playlist, kept compact: a playlist holds up to millions of entries of a few
 // short texts each, and three heap strings per entry cost more time and memory than reading
-// them. Each entry is one pointer to its bytes in large shared blocks: its length, then its
-// texts, their lengths in a few bytes before them; its fields name their names by number
-// (compact_fields). Folders are shared: a location as written keeps only what follows its
+// them. Each entry's bytes lie in large shared blocks, found through an entry_index: its length,
+// then its texts, their lengths in a few bytes before them; its fields name their names by
+// number (compact_fields). Folders are shared: a location as written keeps only what follows its
 // folder part ("music/12/"), and a resolved path that is a playlist's folder and the location
 // shares that folder with every other entry of it; one that is the location itself is not
 // stored twice. Nothing is freed per entry.
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "player/playlist/compact_fields.h"
+#include "player/playlist/entry_index.h"
 #include "player/playlist/entry_view.h"
 #include "player/playlist/field_list.h"
 #include "player/playlist/playlist_entry.h"
@@ -35,12 +36,12 @@ public:
     compact_playlist(compact_playlist&&) = default;
     compact_playlist& operator=(compact_playlist&&) = default;
 
-    std::size_t size() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
+    std::size_t size() const { return index_.size(); }
+    bool empty() const { return index_.size() == 0; }
     // Makes room for `count` entries in all.
-    void reserve(std::size_t count) { records_.reserve(count); }
-    // The entries there is room for without moving them.
-    std::size_t capacity() const { return records_.capacity(); }
+    void reserve(std::size_t count) { index_.reserve(count); }
+    // The entries there is room for without growing.
+    std::size_t capacity() const { return index_.capacity(); }
     // Appends a copy of `entry`. Throws std::bad_alloc when memory runs out (as a vector does).
     void append(const playlist_entry& entry);
     // Appends `count` entries without location, fields or length.
@@ -94,7 +95,7 @@ public:
     void append_from(part& from, std::size_t index);
     // Makes entry `index` (below size()) entry `index_in_part` of `from`, its bytes where the part
     // wrote them as for append_from: what set_fields and set_length would make of it, when `from`
-    // holds the entry changed so. Changes nothing but that record.
+    // holds the entry changed so. Changes nothing but that entry, as set_fields does.
     void replace_from(part& from, std::size_t index_in_part, std::size_t index);
 
     // Entry `index` (below size()); a location or resolved path kept in parts is joined in
@@ -111,8 +112,8 @@ public:
     // A copy of entry `index` in the form the readers build.
     playlist_entry entry(std::size_t index) const;
 
-    // Changes nothing but entry `index`, and the blocks when its length needs more bytes or
-    // fewer: other entries may be read meanwhile on other threads, as for set_fields.
+    // Changes nothing but entry `index` and the blocks, as set_fields does: other entries may be
+    // read meanwhile on other threads.
     void set_length(std::size_t index, double length);
     // Replaces the fields of entry `index` (the old bytes stay unused in their block). Changes
     // nothing but that entry, the blocks and the field names not numbered yet: other entries
@@ -143,12 +144,11 @@ private:
     static constexpr uint64_t resolved_is_location = 1;
     static constexpr uint64_t first_folder = 2;
 
-    struct record {
-        const char* bytes = nullptr;  // null: no location, fields, resolved path or length
+    // The size of an entry's bytes, as the index steps over them.
+    struct entry_measure {
+        static std::size_t size(const char* bytes);
     };
-    static_assert(sizeof(record) == sizeof(void*), "a record per entry: keep it small");
 
-    // An entry's bytes, taken apart.
     struct entry_parts {
         double length = std::numeric_limits<double>::quiet_NaN();
         uint64_t location_folder = location_whole;
@@ -157,15 +157,16 @@ private:
         std::string_view fields;
         std::string_view whole_resolved;
     };
-    static entry_parts parts_of(const record& entry);
+    // An entry's bytes (null: no location, fields, resolved path or length), taken apart.
+    static entry_parts parts_of(const char* bytes);
 
     // Room for `size` bytes that stay where they are until the playlist is cleared.
     char* storage(std::size_t size);
     // A slab of `size` bytes for a part, kept until the playlist is cleared; on the part's
     // thread, under tables_.
     char* part_slab(std::size_t size);
-    // The record for entry `index` of `from`, whose blocks are taken over.
-    static record record_of(const part& from, std::size_t index);
+    // The bytes of entry `index` of `from`, which stay in the playlist's slabs; null for none.
+    static const char* bytes_of(const part& from, std::size_t index);
     // The code of a text that begins with `folder`: the folder's number, adding it when new,
     // plus first_folder; 0 (location_whole, resolved_whole) when too many folders are known.
     // `last_code` is the code this answered last for texts of the same kind. Only with tables_
@@ -177,12 +178,13 @@ private:
     // folders and encode its fields.
     template <class FolderCode, class Encode>
     static entry_parts parts_for(const playlist_entry& entry, FolderCode&& folder_code_of, Encode&& encode);
-    // The size of an entry's bytes (see record); 0 when all of it is empty.
+    // The size of an entry's bytes; 0 when all of it is empty.
     static std::size_t stored_size(const entry_parts& parts);
     // Writes an entry's bytes at `out`, which has room for stored_size(parts) of them.
     static void write_parts(const entry_parts& parts, char* out);
-    // Writes an entry's bytes into the blocks; null when all of it is empty.
-    const char* store(const entry_parts& parts);
+    // Writes an entry's bytes, `size` of them (stored_size), into the blocks; null when all of
+    // it is empty.
+    const char* store(const entry_parts& parts, std::size_t size);
 
     // A mutex that a move leaves behind: the tables it guards are moved only while no part is
     // made for the playlist.
@@ -193,7 +195,7 @@ private:
         std::mutex mutex;
     };
 
-    std::vector<record> records_;
+    entry_index<entry_measure> index_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     // The unused end of a block or piece; a playlist moved from keeps none, as its blocks and
     // pieces went with the move.
