@@ -148,9 +148,10 @@ bool output_line_list::keep_line() noexcept {
     // The usual line, short and right after the one before, is kept in registers alone: a
     // record built in memory and read back in pieces would wait for the line's own bytes to
     // reach the cache first.
-    if (length < 254 && width >= 0 && width < 0x80 && (length == 0 || text == text_end_) &&
-        lines_.size() < lines_.capacity()) {
-        lines_.push_back(uint16_t(length | width << 8 | (has_color_code ? 0x8000 : 0)));
+    if (uint32_t(length) < narrower_lead && width == length && !has_color_code &&
+        (length == 0 || text == text_end_) && records_free_ != records_end_) {
+        *records_free_++ = uint8_t(length);
+        ++count_;
         if (length > 0) text_end_ = text + length;
     } else if (!keep_record(text, length, width, has_color_code)) {
         return false;
@@ -174,23 +175,35 @@ bool output_line_list::keep_line() noexcept {
 // Apart from keep_line, so that the usual line's values stay out of memory there.
 [[gnu::noinline]] bool output_line_list::keep_record(const char* text, int32_t length, int32_t width,
                                                      bool has_color_code) noexcept {
-    const output_line line{text, length, width, has_color_code};
-    const bool short_form = line.length < 254 && line.width >= 0 && line.width < 0x80;
-    const bool wider_form = !short_form && line.length < 0xFFFF && line.width >= 0 && line.width < 0x8000;
-    const bool walked = short_form || wider_form;  // the text is found by walking
+    // Unsigned, so that a width above the length or below 0 is a count no short form holds.
+    const uint32_t not_columns = uint32_t(length) - uint32_t(width);
+    const uint8_t color_bit = has_color_code ? 1 : 0;
+    const bool usual = uint32_t(length) < narrower_lead && not_columns == 0 && !has_color_code;
+    const bool narrower_form = !usual && uint32_t(length) < 0x100 && not_columns <= most_bytes_not_columns;
+    const bool length_and_width_form = !usual && !narrower_form && uint32_t(length) < 0x100 && uint32_t(width) < 0x100;
+    const bool wider_form = !usual && !narrower_form && !length_and_width_form && uint32_t(length) < 0xFFFF &&
+                            uint32_t(width) < 0x8000;
+    const bool walked = usual || narrower_form || length_and_width_form || wider_form;  // the text is found by walking
+    const std::size_t record_size = narrower_form ? 2 : length_and_width_form ? 3 : 1;
     // An empty line's text is wherever the walk is.
-    const bool starts_apart = walked && line.length > 0 && line.text != text_end_;
+    const bool starts_apart = walked && length > 0 && text != text_end_;
+    // Room for the records first, so that memory running out keeps the list as it was. They
+    // grow by half again, so that lines kept past a reserve cost amortised time and a move
+    // holds little more than the records twice.
+    const std::size_t used = std::size_t(records_free_ - records_);
+    const std::size_t room = std::size_t(records_end_ - records_);
+    if (room - used < record_size) {
+        const std::size_t grown = room / 2 < std::numeric_limits<std::size_t>::max() - room ? room + room / 2 : room;
+        if (!move_records(grown > used + 16 ? grown : used + 16)) return false;
+    }
     try {
-        // Room for the records first, so that memory running out keeps the list as it was.
-        if (lines_.size() == lines_.capacity()) lines_.reserve(lines_.size() < 16 ? 16 : lines_.size() * 2);
         if (wider_form) {
-            wider_lines_.push_back(uint32_t(line.length) | uint32_t(line.width) << 16 |
-                                   (line.has_color_code ? 0x80000000u : 0u));
+            wider_lines_.push_back(uint32_t(length) | uint32_t(width) << 16 | (has_color_code ? 0x80000000u : 0u));
         }
-        if (!walked) long_lines_.push_back(line);
+        if (!walked) long_lines_.push_back(output_line{text, length, width, has_color_code});
         if (starts_apart) {
             try {
-                text_starts_.push_back({lines_.size(), line.text});
+                text_starts_.push_back({count_, text});
             } catch (...) {
                 if (wider_form) wider_lines_.pop_back();
                 throw;
@@ -201,10 +214,34 @@ bool output_line_list::keep_line() noexcept {
         return false;
     }
     // Cannot fail: room was made.
-    lines_.push_back(short_form ? uint16_t(line.length | line.width << 8 | (line.has_color_code ? 0x8000 : 0))
-                     : wider_form ? wider_line_mark
-                                  : long_line_mark);
-    if (walked && line.length > 0) text_end_ = line.text + line.length;
+    if (usual) {
+        *records_free_++ = uint8_t(length);
+    } else if (narrower_form) {
+        records_free_[0] = uint8_t(narrower_lead + 2 * not_columns + color_bit);
+        records_free_[1] = uint8_t(length);
+        records_free_ += 2;
+    } else if (length_and_width_form) {
+        records_free_[0] = uint8_t(length_and_width_lead + color_bit);
+        records_free_[1] = uint8_t(length);
+        records_free_[2] = uint8_t(width);
+        records_free_ += 3;
+    } else {
+        *records_free_++ = wider_form ? wider_line_mark : long_line_mark;
+    }
+    ++count_;
+    if (walked && length > 0) text_end_ = text + length;
+    return true;
+}
+
+bool output_line_list::move_records(std::size_t capacity) noexcept {
+    const std::size_t used = std::size_t(records_free_ - records_);
+    auto* moved = reinterpret_cast<uint8_t*>(allocate_text_storage(capacity));
+    if (!moved) return false;
+    if (used > 0) std::memcpy(moved, records_, used);
+    free_text_storage(reinterpret_cast<char*>(records_));
+    records_ = moved;
+    records_free_ = moved + used;
+    records_end_ = moved + capacity;
     return true;
 }
 
@@ -217,17 +254,22 @@ bool output_line_list::append(const char* text, int32_t length) noexcept {
 }
 
 bool output_line_list::reserve(std::size_t count) noexcept {
-    try {
-        lines_.reserve(count);
-        return true;
-    } catch (...) {
+    if (count <= count_) return true;
+    const std::size_t used = std::size_t(records_free_ - records_);
+    if (count - count_ > std::numeric_limits<std::size_t>::max() - used) {
+        count_allocation_failure();
         return false;
     }
+    const std::size_t wanted = used + (count - count_);
+    return wanted <= std::size_t(records_end_ - records_) || move_records(wanted);
 }
 
 void output_line_list::clear() noexcept {
-    lines_.clear();
-    lines_.shrink_to_fit();
+    count_ = 0;
+    free_text_storage(reinterpret_cast<char*>(records_));
+    records_ = nullptr;
+    records_free_ = nullptr;
+    records_end_ = nullptr;
     wider_lines_.clear();
     wider_lines_.shrink_to_fit();
     long_lines_.clear();
@@ -250,7 +292,7 @@ void output_line_list::clear() noexcept {
 }
 
 std::size_t output_line_list::held_bytes() const {
-    return lines_.capacity() * sizeof(uint16_t) + wider_lines_.capacity() * sizeof(uint32_t) +
+    return std::size_t(records_end_ - records_) + wider_lines_.capacity() * sizeof(uint32_t) +
            long_lines_.capacity() * sizeof(output_line) +
            text_starts_.capacity() * sizeof(text_start) + blocks_.capacity() * sizeof(char*) + block_bytes_;
 }
@@ -258,9 +300,9 @@ std::size_t output_line_list::held_bytes() const {
 // ---- output_line_list::const_iterator ----
 
 void output_line_list::const_iterator::load() {
-    if (index_ >= list_->lines_.size()) return;
-    const uint16_t record = list_->lines_[index_];
-    if (record == long_line_mark) {
+    if (index_ >= list_->count_) return;
+    const uint8_t lead = *next_record_++;
+    if (lead == long_line_mark) {
         line_ = list_->long_lines_[next_long_++];
         return;
     }
@@ -268,15 +310,25 @@ void output_line_list::const_iterator::load() {
         next_text_ = list_->text_starts_[next_start_++].text;
     }
     line_.text = next_text_ ? next_text_ : "";
-    if (record == wider_line_mark) {
+    if (lead < narrower_lead) {
+        line_.length = lead;
+        line_.width = lead;
+        line_.has_color_code = false;
+    } else if (lead < length_and_width_lead) {
+        line_.length = next_record_[0];
+        line_.width = line_.length - int32_t((lead - narrower_lead) >> 1);
+        line_.has_color_code = (lead & 1) != 0;
+        next_record_ += 1;
+    } else if (lead < wider_line_mark) {
+        line_.length = next_record_[0];
+        line_.width = next_record_[1];
+        line_.has_color_code = (lead & 1) != 0;
+        next_record_ += 2;
+    } else {
         const uint32_t wider = list_->wider_lines_[next_wider_++];
         line_.length = int32_t(wider & 0xFFFFu);
         line_.width = int32_t(wider >> 16 & 0x7FFFu);
         line_.has_color_code = (wider & 0x80000000u) != 0;
-    } else {
-        line_.length = int32_t(record & 0xFFu);
-        line_.width = int32_t(record >> 8 & 0x7Fu);
-        line_.has_color_code = (record & 0x8000u) != 0;
     }
     if (next_text_) next_text_ += line_.length;
 }

@@ -52,11 +52,12 @@ private:
 };
 
 // The run's lines, in playlist order. Texts follow each other in shared blocks, with no NUL
-// between them once kept; the list keeps 2 bytes per line, its length and measure, found once
-// when it is kept, and finds each text by walking: a line below 254 bytes and 128 columns
-// costs its text and 2 bytes, one below 65,535 bytes and 32,768 columns 6 bytes, and a longer
-// or wider one (or one of a width below 0) is kept apart whole. Empty whenever no run is in
-// progress.
+// between them once kept; the list keeps a record of each line's length and measure, found
+// once when it is kept, and finds each text by walking. A line below 128 bytes, each a column,
+// with no colour-code mark (the usual line) costs its text and 1 byte; any other below 256
+// bytes 2, or 3 when more than 61 of its bytes are not columns; one below 65,535 bytes and
+// 32,768 columns 5; and a longer or wider one, or one of a width below 0 that 2 bytes do not
+// hold, is kept apart whole. Empty whenever no run is in progress.
 class output_line_list {
 public:
     class const_iterator;
@@ -74,13 +75,14 @@ public:
     // Appends a line holding a copy of `length` bytes of `text`, measured; answers false when
     // memory cannot be had.
     bool append(const char* text, int32_t length) noexcept;
-    // Makes room for `count` lines in all; answers false when memory cannot be had.
+    // Makes room for `count` lines in all, the lines still to come taken as usual ones (so a
+    // run of them never moves the records); answers false when memory cannot be had.
     bool reserve(std::size_t count) noexcept;
     // Forgets every line and gives back their memory.
     void clear() noexcept;
 
-    std::size_t size() const { return lines_.size(); }
-    bool empty() const { return lines_.empty(); }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     // The line kept last; the list must not be empty.
     const output_line& back() const { return last_; }
     // The lines in order, found by walking the blocks.
@@ -92,11 +94,20 @@ public:
 
 private:
     friend class line_being_formatted;
-    // A line's 2 bytes: its length (the low 8 bits, below 254), width (7 bits) and whether
-    // it holds a colour-code mark (the top bit); or a mark that the line is the next in
-    // `wider_lines_` (4 bytes the same way: 16 bits, 15 and 1) or in `long_lines_`.
-    static constexpr uint16_t wider_line_mark = 0xFFFE;
-    static constexpr uint16_t long_line_mark = 0xFFFF;
+    // The records are a stream of bytes, each line's first saying its form:
+    // - below 0x80: a usual line of that length;
+    // - `narrower_lead` + 2 x n + c (n up to `most_bytes_not_columns`), then the length: a
+    //   line whose width is its length less n, with a colour-code mark when c is 1;
+    // - `length_and_width_lead` + c, then the length and the width;
+    // - `wider_line_mark`: the line is the next in `wider_lines_` (its length in the low 16
+    //   bits, its width in the next 15, the colour-code bit on top);
+    // - `long_line_mark`: the line is the next in `long_lines_`.
+    static constexpr uint8_t narrower_lead = 0x80;
+    static constexpr uint32_t most_bytes_not_columns = 61;
+    static constexpr uint8_t length_and_width_lead = 0xFC;
+    static constexpr uint8_t wider_line_mark = 0xFE;
+    static constexpr uint8_t long_line_mark = 0xFF;
+    static_assert(narrower_lead + 2 * most_bytes_not_columns + 1 < length_and_width_lead, "the leads overlap");
     // Where the text of line `index` begins, when it does not begin where the text of the
     // line before it ended (at a new block, or a block of its own).
     struct text_start {
@@ -116,8 +127,14 @@ private:
     // Keeps the records of the next line, measured, in whatever form it needs; answers false,
     // counted, when memory cannot be had.
     bool keep_record(const char* text, int32_t length, int32_t width, bool has_color_code) noexcept;
+    // Moves the records to storage of `capacity` bytes (no fewer than they fill); answers
+    // false, counted, when memory cannot be had, the records as they were.
+    bool move_records(std::size_t capacity) noexcept;
 
-    std::vector<uint16_t> lines_;
+    std::size_t count_ = 0;                // the lines kept
+    uint8_t* records_ = nullptr;           // their records, in playlist order
+    uint8_t* records_free_ = nullptr;      // the end of the records
+    uint8_t* records_end_ = nullptr;       // the end of their storage
     std::vector<uint32_t> wider_lines_;    // in playlist order
     std::vector<output_line> long_lines_;  // in playlist order
     std::vector<text_start> text_starts_;  // in playlist order
@@ -146,12 +163,16 @@ public:
 
 private:
     friend class output_line_list;
-    const_iterator(const output_line_list& list, std::size_t index) : list_(&list), index_(index) { load(); }
+    const_iterator(const output_line_list& list, std::size_t index)
+        : list_(&list), index_(index), next_record_(list.records_) {
+        load();
+    }
     // Makes `line_` line `index_`, when there is one.
     void load();
 
     const output_line_list* list_;
     std::size_t index_;
+    const uint8_t* next_record_;       // where the record of line `index_` begins
     const char* next_text_ = nullptr;  // where the text of line `index_` begins, unless it is said otherwise
     std::size_t next_start_ = 0;      // the first of `text_starts_` not reached yet
     std::size_t next_wider_ = 0;      // the first of `wider_lines_` not reached yet
@@ -160,6 +181,6 @@ private:
 };
 
 inline output_line_list::const_iterator output_line_list::begin() const { return const_iterator(*this, 0); }
-inline output_line_list::const_iterator output_line_list::end() const { return const_iterator(*this, lines_.size()); }
+inline output_line_list::const_iterator output_line_list::end() const { return const_iterator(*this, count_); }
 
 }  // namespace vantory
