@@ -95,7 +95,8 @@ public:
     void append_from(part& from, std::size_t index);
     // Makes entry `index` (below size()) entry `index_in_part` of `from`, its bytes where the part
     // wrote them as for append_from: what set_fields and set_length would make of it, when `from`
-    // holds the entry changed so. Changes nothing but that entry, as set_fields does.
+    // holds the entry changed so. Changes nothing but that entry, as set_fields does. Throws
+    // std::bad_alloc when memory runs out, having changed nothing.
     void replace_from(part& from, std::size_t index_in_part, std::size_t index);
 
     // Entry `index` (below size()); a location or resolved path kept in parts is joined in
@@ -118,16 +119,18 @@ public:
     // Replaces the fields of entry `index` (the old bytes stay unused in their block). Changes
     // nothing but that entry, the blocks and the field names not numbered yet: other entries
     // may be read meanwhile on other threads, through view() (its fields too), location() and
-    // resolved().
+    // resolved(). Throws std::bad_alloc when memory runs out, having changed nothing.
     void set_fields(std::size_t index, const field_list& fields);
     void set_field(std::size_t index, std::string_view name, std::string_view value);
 
     // Keeps the first `count` entries.
     void truncate(std::size_t count);
     // Removes the entries at `indexes` (ascending, each below size()), keeping the others' order.
+    // Throws std::bad_alloc when memory runs out, having changed nothing.
     void remove(const std::vector<std::size_t>& indexes);
     // Puts the entries in the order `order` gives: entry i becomes the old entry order[i].
-    // `order` holds every index below size() once.
+    // `order` holds every index below size() once. Throws std::bad_alloc when memory runs out,
+    // having changed nothing.
     void reorder(const std::vector<std::size_t>& order);
     void clear();
 
