@@ -384,8 +384,7 @@ void compact_playlist::remove(const std::vector<std::size_t>& indexes) {
             ++next_removed;
             continue;
         }
-        const char* bytes = index_[index];
-        kept.push_back(bytes, bytes ? entry_measure::size(bytes) : 0);
+        kept.push_back_measured(index_[index]);
     }
     index_ = std::move(kept);
 }
@@ -396,9 +395,7 @@ void compact_playlist::reorder(const std::vector<std::size_t>& order) {
     for (std::size_t index = 0; index < bytes.size(); ++index) bytes[index] = index_[index];
     entry_index<entry_measure> reordered;
     reordered.reserve(order.size());
-    for (const std::size_t index : order) {
-        reordered.push_back(bytes[index], bytes[index] ? entry_measure::size(bytes[index]) : 0);
-    }
+    for (const std::size_t index : order) reordered.push_back_measured(bytes[index]);
     index_ = std::move(reordered);
 }
 

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "player/playlist/reset_by_move.h"
+
 namespace vantory::player {
 
 namespace entry_index_detail {
@@ -29,6 +31,23 @@ struct last_found {
 inline thread_local last_found last;
 inline std::atomic<uint64_t> next_index_number{1};
 inline uint64_t new_index_number() { return next_index_number.fetch_add(1, std::memory_order_relaxed); }
+
+// An index's number, which a move takes along, leaving a new one behind.
+class index_number {
+public:
+    index_number() = default;
+    index_number(index_number&& other) noexcept : value_(std::exchange(other.value_, new_index_number())) {}
+    index_number& operator=(index_number&& other) noexcept {
+        value_ = std::exchange(other.value_, new_index_number());
+        return *this;
+    }
+    operator uint64_t() const { return value_; }  // NOLINT: compared as the number itself
+    // Takes a new number: what was found by the old one no longer holds.
+    void renew() { value_ = new_index_number(); }
+
+private:
+    uint64_t value_ = new_index_number();
+};
 }  // namespace entry_index_detail
 
 template <class Measure>
@@ -39,28 +58,19 @@ public:
     entry_index() = default;
     entry_index(const entry_index&) = delete;
     entry_index& operator=(const entry_index&) = delete;
-    // The index moved from is left empty.
-    entry_index(entry_index&& other) noexcept
-        : groups_(std::move(other.groups_)),
-          size_(std::exchange(other.size_, 0)),
-          end_(std::exchange(other.end_, nullptr)),
-          number_(std::exchange(other.number_, entry_index_detail::new_index_number())) {
-        other.groups_.clear();
-    }
-    entry_index& operator=(entry_index&& other) noexcept {
-        groups_ = std::move(other.groups_);
-        other.groups_.clear();
-        size_ = std::exchange(other.size_, 0);
-        end_ = std::exchange(other.end_, nullptr);
-        number_ = std::exchange(other.number_, entry_index_detail::new_index_number());
-        return *this;
-    }
+    // The index moved from is left empty, with a number of its own.
+    entry_index(entry_index&&) noexcept = default;
+    entry_index& operator=(entry_index&&) noexcept = default;
 
     std::size_t size() const { return size_; }
     // Makes room for `count` entries in all; throws std::bad_alloc when memory runs out.
     void reserve(std::size_t count) { groups_.reserve((count + group_size - 1) / group_size); }
     // The entries there is room for without growing.
     std::size_t capacity() const { return groups_.capacity() * group_size; }
+
+    // Appends the entry at `bytes` (null for an entry of none), as push_back does, its size read
+    // from its bytes.
+    void push_back_measured(const char* bytes) { push_back(bytes, bytes ? Measure::size(bytes) : 0); }
 
     // Appends an entry whose `size` bytes are at `bytes` (null for an entry of none), which stay
     // where they are as long as the index names them. Throws std::bad_alloc when memory runs
@@ -132,7 +142,7 @@ public:
         if (count >= size_) return;
         groups_.resize((count + group_size - 1) / group_size);
         size_ = count;
-        number_ = entry_index_detail::new_index_number();
+        number_.renew();
         end_ = nullptr;
         if (count % group_size != 0 && !groups_.back().each.load(std::memory_order_relaxed)) {
             const char* last = (*this)[count - 1];
@@ -170,10 +180,10 @@ private:
     // Threads that find entries see the pointers filled in before the group gives them.
     static void publish(group& changed, const char** each) { changed.each.store(each, std::memory_order_release); }
 
-    std::vector<group> groups_;
-    std::size_t size_ = 0;
-    const char* end_ = nullptr;  // where the last entry's bytes end, when its group keeps no pointers
-    uint64_t number_ = entry_index_detail::new_index_number();
+    std::vector<group> groups_;  // a vector moved from is empty
+    reset_by_move<std::size_t> size_;
+    reset_by_move<const char*> end_;  // where the last entry's bytes end, when its group keeps no pointers
+    entry_index_detail::index_number number_;
 };
 
 }  // namespace vantory::player
