@@ -1,6 +1,7 @@
 #include "player/inputs/folder_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -51,9 +52,18 @@ std::string joined_path(std::string_view folder, std::string_view name) {
 
 struct folder_node;
 
+// A name as a folder's listing gives it.
+struct listed_name {
+    natural_sort_key key;
+    // Whether the listing says the name is a regular file itself (not a link), and its inode:
+    // false where the system does not say.
+    bool regular = false;
+    std::uint64_t inode = 0;
+};
+
 // Adds the names in the folder `path` that are not hidden to `names`, in the system's order;
 // sets `problem` to the system's reason when the folder cannot be read to its end.
-void read_names(const std::string& path, std::vector<natural_sort_key>& names, std::string& problem) {
+void read_names(const std::string& path, std::vector<listed_name>& names, std::string& problem) {
 #if !defined(_WIN32)
     // The system's own listing: a path object made and taken apart for each name cost more
     // than the rest of the walk. The folder is closed however the listing ends.
@@ -69,14 +79,20 @@ void read_names(const std::string& path, std::vector<natural_sort_key>& names, s
             if (errno != 0) problem = std::generic_category().message(errno);
             break;
         }
-        if (entry->d_name[0] != '.' && entry->d_name[0] != '\0') names.emplace_back(std::string(entry->d_name));
+        if (entry->d_name[0] == '.' || entry->d_name[0] == '\0') continue;
+        listed_name& name = names.emplace_back();
+        name.key = natural_sort_key(std::string(entry->d_name));
+#if defined(_DIRENT_HAVE_D_TYPE)
+        name.regular = entry->d_type == DT_REG;
+        name.inode = std::uint64_t(entry->d_ino);
+#endif
     }
 #else
     std::error_code error;
     fs::directory_iterator entry(fs::u8path(path), error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         std::string child = entry->path().filename().u8string();
-        if (!child.empty() && child.front() != '.') names.emplace_back(std::move(child));
+        if (!child.empty() && child.front() != '.') names.emplace_back().key = natural_sort_key(std::move(child));
     }
     if (error) problem = error.message();
 #endif
@@ -134,6 +150,7 @@ constexpr std::size_t listing_task = SIZE_MAX;
 
 // What the walk knows of a name in a folder once it is examined.
 struct examined_name {
+    bool done = false;  // examined while the folder was listed
     path_status status;
     file_choice choice = file_choice::ignore;  // for a regular file, or another kind of file
     std::unique_ptr<folder_node> folder;       // for a folder the walk goes into (no loop)
@@ -153,7 +170,8 @@ struct folder_node {
     std::vector<std::string> names;  // relative paths, in natural order, hidden names left out
     std::string problem;             // why the folder was not read to its end
     std::vector<examined_name> examined;  // one per name
-    std::vector<std::unique_ptr<walk_task>> examining;  // task n examines names from n * names_per_task
+    // Task n examines names from n * names_per_task; none where the listing told all of them.
+    std::vector<std::unique_ptr<walk_task>> examining;
 
     // Whether `found` is this folder or one it is inside.
     bool inside(const path_status& found) const {
@@ -170,8 +188,9 @@ struct folder_node {
 // a walk on one thread gives.
 class walk_workers {
 public:
-    walk_workers(std::size_t most_threads, const std::string& folder, file_choice (*choose)(std::string_view))
-        : most_threads_(most_threads), folder_(folder), choose_(choose) {
+    walk_workers(std::size_t most_threads, const std::string& folder, file_choice (*choose)(std::string_view),
+                 const path_status* output)
+        : most_threads_(most_threads), folder_(folder), choose_(choose), output_(output) {
         threads_.reserve(most_threads_);
     }
     ~walk_workers() {
@@ -217,18 +236,62 @@ private:
     }
 
     void list(folder_node& node) {
-        std::vector<natural_sort_key> names;
+        std::vector<listed_name> names;
         read_names(joined_path(folder_, node.relative), names, node.problem);
-        std::sort(names.begin(), names.end(), [](const natural_sort_key& a, const natural_sort_key& b) { return compare(a, b) < 0; });
+        std::sort(names.begin(), names.end(),
+                  [](const listed_name& a, const listed_name& b) { return compare(a.key, b.key) < 0; });
         node.names.reserve(names.size());
-        for (const natural_sort_key& name : names) node.names.push_back(joined_path(node.relative, name.text()));
+        for (const listed_name& name : names) node.names.push_back(joined_path(node.relative, name.key.text()));
         node.examined.resize(node.names.size());
+        const bool told = listing_tells_files(node, names);
         const std::size_t tasks = (node.names.size() + names_per_task - 1) / names_per_task;
         node.examining.reserve(tasks);
+        std::vector<walk_task*> waiting;
         for (std::size_t first = 0; first < node.names.size(); first += names_per_task) {
-            node.examining.push_back(std::make_unique<walk_task>(&node, first));
+            bool all_taken = true;
+            const std::size_t end = std::min(node.names.size(), first + names_per_task);
+            for (std::size_t index = first; index < end; ++index) {
+                all_taken = take_from_listing(node, index, names[index], told) && all_taken;
+            }
+            node.examining.push_back(all_taken ? nullptr : std::make_unique<walk_task>(&node, first));
+            if (!all_taken) waiting.push_back(node.examining.back().get());
         }
-        hand_out(node.examining);
+        hand_out(waiting);
+    }
+
+    // Whether the listing of `node` may be taken at its word for its regular files: the
+    // system describes the first of them as the listing does. A folder that can be read but
+    // not searched lists its names, but the system describes none of them; its names are then
+    // examined one by one, to say why for each.
+    bool listing_tells_files(folder_node& node, const std::vector<listed_name>& names) const {
+        const auto first = std::find_if(names.begin(), names.end(), [](const listed_name& name) { return name.regular; });
+        if (first == names.end()) return false;
+        const std::size_t index = std::size_t(first - names.begin());
+        examined_name& into = node.examined[index];
+        path_status status = examine_path(joined_path(folder_, node.names[index]));
+        if (status.kind != path_kind::regular) return false;
+        into.status = std::move(status);
+        into.choice = choose_(node.names[index]);
+        into.done = true;
+        return true;
+    }
+
+    // Examines name `index` of `node` from what its listing says, when that is enough: a
+    // regular file that cannot be the output. Otherwise (a folder, a link, what the system did
+    // not describe) the system is asked. The output is looked for among the files on its own
+    // device and among those with its inode, so that a file system whose files and folders are
+    // on devices of their own still has it found.
+    bool take_from_listing(folder_node& node, std::size_t index, const listed_name& name, bool told) const {
+        examined_name& into = node.examined[index];
+        if (into.done) return true;
+        if (!told || !name.regular) return false;
+        if (output_ && (output_->device == node.status.device || output_->inode == name.inode)) return false;
+        into.status.kind = path_kind::regular;
+        into.status.device = node.status.device;
+        into.status.inode = name.inode;
+        into.choice = choose_(node.names[index]);
+        into.done = true;
+        return true;
     }
 
     void examine(folder_node& node, std::size_t first) {
@@ -237,6 +300,7 @@ private:
         const open_folder folder(joined_path(folder_, node.relative));
         for (std::size_t index = first; index < end; ++index) {
             examined_name& into = node.examined[index];
+            if (into.done) continue;
             into.status = folder.examine(folder_, node.names[index], node.relative.size());
             switch (into.status.kind) {
             case path_kind::folder:
@@ -306,6 +370,7 @@ private:
     const std::size_t most_threads_;
     const std::string& folder_;
     file_choice (*const choose_)(std::string_view);
+    const path_status* const output_;
     std::mutex mutex_;
     std::condition_variable work_;  // tasks were queued, or the walk stops
     std::condition_variable done_;  // the awaited task is done
@@ -321,9 +386,9 @@ private:
 class folder_walk {
 public:
     folder_walk(const std::string& folder, std::string_view name, file_choice (*choose)(std::string_view),
-                diagnostics& report, const std::function<void()>& found, std::size_t jobs)
+                diagnostics& report, const std::function<void()>& found, std::size_t jobs, const path_status* output)
         : folder_(folder), name_(name), report_(report), found_(found),
-          workers_(jobs > 1 ? jobs - 1 : 0, folder, choose) {}
+          workers_(jobs > 1 ? jobs - 1 : 0, folder, choose, output) {}
 
     folder_listing run() {
         top_ = std::make_unique<folder_node>(std::string(), nullptr, examine_path(folder_));
@@ -342,7 +407,8 @@ private:
         workers_.wait_for(node.listing);
         if (!node.problem.empty()) report_.warning(shown(node.relative), "folder not read further: " + node.problem);
         for (std::size_t index = 0; index < node.names.size(); ++index) {
-            if (index % names_per_task == 0) workers_.wait_for(*node.examining[index / names_per_task]);
+            walk_task* const task = index % names_per_task == 0 ? node.examining[index / names_per_task].get() : nullptr;
+            if (task) workers_.wait_for(*task);
             visit(node.names[index], node.examined[index]);
         }
     }
@@ -414,8 +480,8 @@ private:
 
 folder_listing list_files_below(const std::string& folder, std::string_view name,
                                 file_choice (*choose)(std::string_view path), diagnostics& report,
-                                const std::function<void()>& found, std::size_t jobs) {
-    return folder_walk(folder, name, choose, report, found, jobs).run();
+                                const std::function<void()>& found, std::size_t jobs, const path_status* output) {
+    return folder_walk(folder, name, choose, report, found, jobs, output).run();
 }
 
 }  // namespace vantory::player

@@ -38,8 +38,13 @@ struct folder_listing {
 // to `jobs` threads, this one among them (`choose` is called on any of them); threads start
 // only as there is work for them. The answer, the warnings and the calls of `found` are those
 // of one thread, in the same order, all on this thread.
+//
+// A regular file the folder's listing names as one is taken at the listing's word (its device
+// that of its folder, its inode the listing's) unless it may be `output` (a regular file, or
+// null): a file on the output's device, or with its inode, is looked at by the system.
 folder_listing list_files_below(const std::string& folder, std::string_view name,
                                 file_choice (*choose)(std::string_view path), diagnostics& report,
-                                const std::function<void()>& found, std::size_t jobs = 1);
+                                const std::function<void()>& found, std::size_t jobs = 1,
+                                const path_status* output = nullptr);
 
 }  // namespace vantory::player

@@ -89,6 +89,8 @@ public:
         : guard_(guard && guard->target.kind == path_kind::regular ? guard : nullptr) {}
 
     bool active() const { return guard_ != nullptr; }
+    // The file the export is to replace, or null.
+    const path_status* target() const { return guard_ ? &guard_->target : nullptr; }
 
     // Answers whether `status`, what the local path `resolved` names, is the output.
     bool is_output(const std::string& resolved, const path_status& status) {
@@ -556,7 +558,7 @@ private:
         }
         const folder_listing listing = list_files_below(
             path, name, options_.cue_sheets ? choose_audio_files_and_cue_sheets : choose_audio_files, *report_, found,
-            options_.jobs);
+            options_.jobs, output_.target());
         const std::string shown_folder = !location.empty() && location.back() == '/' ? location : location + "/";
         // The path of a file below the folder, written into `out`.
         const std::string_view folder_path = path == "/" ? std::string_view() : std::string_view(path);

@@ -4,9 +4,11 @@
 // is reported as done.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <cstdlib>
@@ -350,6 +352,41 @@ TEST_F(vantory_failures, an_output_read_through_a_folder_or_a_nested_playlist_is
     expect_nothing_changed("output read through an input",
                            {"album", "ambrel.css", "hard.flac", "inner.m3u8", "link.flac", "long.m3u", "music",
                             "outer.m3u", "page.html"});
+}
+
+// The output on another file system than the folder: the folder's own files are taken as its
+// listing names them, and a link among them to the output is still followed and refused.
+TEST_F(vantory_failures, an_output_on_another_file_system_is_found_through_a_link_in_a_folder) {
+    std::string other = "/dev/shm/vantory-output-XXXXXX";
+    struct stat memory {}, here {};
+    if (::stat("/dev/shm", &memory) != 0 || ::stat(folder.c_str(), &here) != 0 || memory.st_dev == here.st_dev ||
+        ::mkdtemp(other.data()) == nullptr) {
+        GTEST_SKIP() << "no other file system to write to";
+    }
+    const struct removed {
+        std::string path;
+        ~removed() { fs::remove_all(path); }
+    } other_folder{other};
+    fs::create_directory(folder / "music");
+    write_file(folder / "music" / "1.flac", "audio one");
+    write_file(fs::path(other) / "out.flac", "earlier output");
+    write_file(fs::path(other) / "list.txt", "earlier list");
+    fs::create_symlink(fs::path(other) / "out.flac", folder / "music" / "2.flac");
+
+    const std::string out = other + "/out.flac";
+    const run_result refused = run({"export", "-q", "--jobs", "4", "--format", "Plain Text", "-o", out, "music"});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(refused.err, "vantory: the output \"" + out + "\" is read by this export, by way of music -> music/2.flac: "
+                           "nothing was written\n");
+    EXPECT_EQ(read_file(fs::path(other) / "out.flac"), "earlier output");
+
+    const std::string list = other + "/list.txt";
+    const run_result listed = run({"export", "-q", "--no-tags", "--jobs", "4", "--format", "Plain Text", "-o", list, "music"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    // A line for each file, titled by its name.
+    const std::string written = read_file(fs::path(other) / "list.txt");
+    EXPECT_EQ(written.substr(0, 1) + written.substr(written.find('\n') + 1, 1), "12") << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
 }
 
 #ifdef VANTORY_TEST_PLUGIN

@@ -208,9 +208,15 @@ TEST_F(audio_files, folder_walk_survives_link_loops_and_locked_folders) {
     const std::string flac = *folder_ / "lib/Z.FLAC";
     std::filesystem::copy_file(flac, folder.make_folder("t") + "/one.flac");
     std::filesystem::copy_file(flac, folder.make_folder("t/locked") + "/two.flac");
+    // Listed, but its files cannot be looked at: each is named with the reason.
+    std::filesystem::copy_file(flac, folder.make_folder("t/unsearchable") + "/three.flac");
+    std::filesystem::copy_file(flac, folder / "t/unsearchable/four.flac");
     std::filesystem::create_directory_symlink(folder / "t", folder / "t/loop");
     std::filesystem::create_symlink(folder / "t/one.flac", folder / "t/link.flac");
     std::filesystem::permissions(folder / "t/locked", std::filesystem::perms::none);
+    std::filesystem::permissions(folder / "t/unsearchable", std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::group_read |
+                                                                std::filesystem::perms::others_read);
     const testing::dumped_load result = testing::load_and_dump_unprivileged(folder, {folder / "t"});
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.text, R"(#1 $DIR/t/link.flac
@@ -221,6 +227,8 @@ TEST_F(audio_files, folder_walk_survives_link_loops_and_locked_folders) {
   length 1
 warning $DIR/t/locked: folder not read further: Permission denied
 warning $DIR/t/loop: skipped: a link back to the folder "$DIR/t" that holds it (a loop)
+warning $DIR/t/unsearchable/four.flac: skipped: Permission denied
+warning $DIR/t/unsearchable/three.flac: skipped: Permission denied
 )");
 }
 
