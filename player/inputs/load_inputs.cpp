@@ -36,23 +36,34 @@ constexpr std::size_t files_per_thread = 64;
 
 // How the audio files whose tags are read are cut into runs, a run being what a thread reads
 // in one go. Run 0 is the first file alone: it is read on the loader's thread before any other
-// starts (see audio_tags.h), and the others should not wait long for it. The other runs are of
-// one size but the last: larger when there are many files, so that the threads meet seldom,
-// and small enough that each thread has several.
+// starts (see audio_tags.h), and the others should not wait long for it. The runs after it are
+// of one size: larger when there are many files, so that the threads meet seldom, and small
+// enough that each thread has several. Toward the end each is a share of the files left, down
+// to a few, so that the threads finish close together: the load goes on only once the last
+// run is read, and runs of one size to the end kept it waiting for a thread that took the last
+// whole run while the others had none left.
 struct tag_runs {
-    tag_runs(std::size_t files, std::size_t jobs)
-        : count_of_files(files),
-          size(std::clamp<std::size_t>(files / (std::max<std::size_t>(1, jobs) * 8), 8, 256)),
-          count(files == 0 ? 0 : 1 + (files - 1 + size - 1) / size),
-          threads(threads_for_work(files, files_per_thread, jobs)) {}
+    tag_runs(std::size_t files, std::size_t jobs) : threads(threads_for_work(files, files_per_thread, jobs)) {
+        const std::size_t size = std::clamp<std::size_t>(files / (std::max<std::size_t>(1, jobs) * 8), 8, 256);
+        constexpr std::size_t smallest = 4;
+        firsts.push_back(0);
+        for (std::size_t first = std::min<std::size_t>(1, files); first < files;) {
+            firsts.push_back(first);
+            const std::size_t left = files - first;
+            const std::size_t next = threads > 1 ? std::min(size, std::max(smallest, left / (2 * threads))) : size;
+            if (next < size) ++shrunk;
+            first += std::min(next, left);
+        }
+        if (files > 0) firsts.push_back(files);
+    }
 
+    std::size_t count() const { return firsts.size() - 1; }
     // The first file of run `run`; the count of files for the run after the last.
-    std::size_t first(std::size_t run) const { return run == 0 ? 0 : std::min(count_of_files, 1 + (run - 1) * size); }
+    std::size_t first(std::size_t run) const { return firsts[run]; }
 
-    const std::size_t count_of_files;
-    const std::size_t size;     // of every run but the first and the last
-    const std::size_t count;    // of runs
     const std::size_t threads;  // worth starting for them
+    std::vector<std::size_t> firsts;  // of each run, and the count of files after them
+    std::size_t shrunk = 0;           // runs smaller than the others, at the end
 };
 
 const playlist_reader& cue_sheet_reader() {
@@ -305,7 +316,10 @@ public:
     // warnings recorded and progress reported in playlist order, as one thread would. Answers
     // false when an audio file named on the command line could not be read.
     bool finish() {
+        // Room for all at once: fresh pages are slow to come by, and this thread is the one
+        // the reading threads wait for before they start.
         std::vector<const pending_file*> wanting;
+        wanting.reserve(pending_.size());
         const pending_file* last_missing = nullptr;
         for (const pending_file& file : pending_) {
             if (file.from == origin::playlist && !check_playlist_file(file, last_missing)) continue;
@@ -327,9 +341,12 @@ public:
             std::vector<file_result> files;
             audio_tags tags;
         };
-        // The pool's window, one slot per run in it: a few runs ahead for each thread.
+        // The pool's window, one slot per run in it: a few runs ahead for each thread, and
+        // room for all the small runs at the end, which the threads read many of while this
+        // one waits for the run before them.
         std::vector<run_result> results;
-        const std::size_t slots = std::max<std::size_t>(1, std::min(std::max<std::size_t>(1, runs.threads) * 4, runs.count));
+        const std::size_t slots =
+            std::max<std::size_t>(1, std::min(std::max<std::size_t>(1, runs.threads) * 4 + runs.shrunk, runs.count()));
         results.reserve(slots);
         for (std::size_t slot = 0; slot < slots; ++slot) results.emplace_back(playlist_);
         bool reported = false;
@@ -388,7 +405,7 @@ public:
                 }
             }
         };
-        run_in_order(runs.count, runs.threads, results.size(), work, apply);
+        run_in_order(runs.count(), runs.threads, results.size(), work, apply);
         if (reported && wanting.size() % options_.progress_interval != 0) {
             options_.progress({load_progress::stage::reading_tags, wanting.size(), wanting.size()});
         }
