@@ -47,6 +47,7 @@ private:
 
     const compact_playlist& entries_;
     const title_format_script& script_;
+    const unsigned block_shift_;  // every block but the last holds 2^block_shift_ entries
     std::vector<block> slots_;  // block n is made in slot n % slots_.size()
     std::size_t next_entry_ = 0;
     // The block whose texts are being handed out: its slot is released only when the next

@@ -1,6 +1,7 @@
 #include "player/formatting/title_formatting.h"
 
 #include "player/formatting/formatting_ahead.h"
+#include "player/threads/threads_for_work.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,11 +15,16 @@ namespace vantory::player {
 namespace {
 
 // Playlists shorter than this are formatted on the calling thread: threads would cost more.
-constexpr std::size_t min_entries_ahead = 16384;
+// Starting a thread costs the caller some 40-50 us, about what formatting 250 entries does, and
+// at 10^4 entries formatting ahead halves the time the caller spends on the texts.
+constexpr std::size_t min_entries_ahead = 4096;
 // Enough threads to keep ahead of an export, which takes each text in turn on one thread in
 // less time than a thread makes it (at 10^6 entries four threads were all busy while it waited
 // on them); more would only wait for room, and wake each other.
 constexpr std::size_t max_threads_ahead = 8;
+// A thread for every so many entries, so that a short playlist starts only the threads it
+// keeps busy.
+constexpr std::size_t entries_per_thread_ahead = 1024;
 
 // Compiled scripts by their text; formatting a whole playlist compiles each spec once.
 class script_cache {
@@ -69,8 +75,10 @@ void use_title_formatting(playlist_host_service& playlist, const title_format_sc
         }
         // An export starts at the first entry: a long playlist is then formatted ahead of it.
         if (index == 0 && jobs > 1 && entries.size() >= min_entries_ahead) {
+            const std::size_t threads =
+                threads_for_work(entries.size(), entries_per_thread_ahead, std::min(jobs, max_threads_ahead));
             try {
-                cache->ahead = std::make_unique<formatting_ahead>(entries, script, std::min(jobs, max_threads_ahead));
+                cache->ahead = std::make_unique<formatting_ahead>(entries, script, threads);
             } catch (const std::bad_alloc&) {
                 // Formatting ahead is only faster: without the memory for it, this thread does it all.
             }

@@ -43,12 +43,16 @@ TEST(formatting_ahead, hands_out_each_entry_as_one_thread_formats_it) {
     EXPECT_FALSE(ahead.take(playlist, script, playlist.size(), text));
 }
 
-// Playlists of a block (1024 entries) and a few entries either side of one, two and more, each
-// handed out to the last entry and no further.
+// Playlists of a block and a few entries either side of one, two and more, and either side of
+// the lengths where blocks grow (from 128 entries up to 1024), each handed out to the last
+// entry and no further.
 TEST(formatting_ahead, playlists_around_a_block_are_handed_out_whole) {
     const title_format_script script = compile_title_format("%title% %list_index%/%list_total%");
-    for (const std::size_t count : {std::size_t(1), std::size_t(1023), std::size_t(1024), std::size_t(1025),
-                                    std::size_t(2048), std::size_t(3 * 1024 + 1)}) {
+    for (const std::size_t count : {std::size_t(1), std::size_t(127), std::size_t(128), std::size_t(129),
+                                    std::size_t(1023), std::size_t(1024), std::size_t(1025), std::size_t(2048),
+                                    std::size_t(3 * 1024 + 1), std::size_t(8191), std::size_t(8192),
+                                    std::size_t(10000), std::size_t(32767), std::size_t(32768),
+                                    std::size_t(32769)}) {
         const compact_playlist playlist = numbered_playlist(count);
         formatting_ahead ahead(playlist, script, 3);
         std::string_view text;
