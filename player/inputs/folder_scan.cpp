@@ -209,10 +209,12 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         if (task.now == walk_task::state::waiting) {
             task.now = walk_task::state::running;
+            ++running_;
             lock.unlock();
             run(task);
             lock.lock();
             task.now = walk_task::state::done;
+            end_task();
         }
         while (task.now != walk_task::state::done) {
             awaited_ = &task;
@@ -350,6 +352,9 @@ private:
         --starting_;
         for (;;) {
             while (!stopped_ && queue_.empty()) {
+                // With no task queued or running, none can come: the worker goes while the
+                // walk's thread still takes what the tasks found, rather than when it is done.
+                if (running_ == 0) return;
                 ++idle_;
                 work_.wait(lock);
                 --idle_;
@@ -359,12 +364,20 @@ private:
             queue_.pop_front();
             if (task.now != walk_task::state::waiting) continue;  // taken by the walk's thread
             task.now = walk_task::state::running;
+            ++running_;
             lock.unlock();
             run(task);
             lock.lock();
             task.now = walk_task::state::done;
             if (awaited_ == &task) done_.notify_one();
+            end_task();
         }
+    }
+
+    // A task has run (the mutex is held). Once the last has, the idle workers go.
+    void end_task() {
+        --running_;
+        if (running_ == 0 && queue_.empty() && idle_ > 0) work_.notify_all();
     }
 
     const std::size_t most_threads_;
@@ -376,6 +389,7 @@ private:
     std::condition_variable done_;  // the awaited task is done
     std::deque<walk_task*> queue_;
     walk_task* awaited_ = nullptr;
+    std::size_t running_ = 0;   // tasks being done, here or by workers
     std::size_t idle_ = 0;      // workers waiting for a task
     std::size_t starting_ = 0;  // workers started that have not yet asked for one
     bool stopped_ = false;
