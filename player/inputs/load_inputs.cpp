@@ -1,6 +1,7 @@
 #include "player/inputs/load_inputs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -33,6 +34,10 @@ namespace fs = std::filesystem;
 
 // The fewest audio files worth a thread of their own: reading one costs some microseconds.
 constexpr std::size_t files_per_thread = 64;
+
+// The files of a folder scan whose entries a thread makes in one go: making one costs a few
+// hundred nanoseconds, appending it made a record's worth.
+constexpr std::size_t folder_entries_per_run = 256;
 
 // How the audio files whose tags are read are cut into runs, a run being what a thread reads
 // in one go. Run 0 is the first file alone: it is read on the loader's thread before any other
@@ -78,8 +83,10 @@ file_choice choose_audio_files(std::string_view path) {
     return has_unread_audio_suffix(path) ? file_choice::pass_over : file_choice::ignore;
 }
 
+// Audio files are asked about first: a folder holds many, and few sheets.
 file_choice choose_audio_files_and_cue_sheets(std::string_view path) {
-    return is_cue_sheet(path) ? file_choice::take : choose_audio_files(path);
+    if (has_audio_suffix(path) || is_cue_sheet(path)) return file_choice::take;
+    return has_unread_audio_suffix(path) ? file_choice::pass_over : file_choice::ignore;
 }
 
 // The suffix of `path` in lower case, with its dot: what the summary of passed-over files counts.
@@ -110,6 +117,8 @@ public:
         if (status.kind == path_kind::missing) note_missing(resolved);
         return false;
     }
+    // The same for a file found to be a regular file, changing nothing: safe on any thread.
+    bool is_output_file(const path_status& regular) const { return guard_ && regular.same_file(guard_->target); }
     // The same, looking at the path first where it must.
     bool is_output(const std::string& resolved) {
         if (!guard_ || below_missing_folder(resolved)) return false;
@@ -598,7 +607,7 @@ private:
         bool any_sheet = false;
         if (options_.cue_sheets) {
             for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
-                is_sheet[taken] = is_cue_sheet(listing.taken[taken]);
+                is_sheet[taken] = !has_audio_suffix(listing.taken[taken]) && is_cue_sheet(listing.taken[taken]);
                 any_sheet = any_sheet || is_sheet[taken];
             }
         }
@@ -610,6 +619,10 @@ private:
         // entries of 10,000 files).
         if (pending_.capacity() - pending_.size() < listing.taken.size()) {
             pending_.reserve(std::max(pending_.size() + listing.taken.size(), pending_.capacity() + pending_.capacity() / 2));
+        }
+        if (!any_sheet && threads_for_work(listing.taken.size(), folder_entries_per_run, options_.jobs) > 1) {
+            add_folder_entries_on_threads(listing, location, shown_folder, write_full_path);
+            return;
         }
         // One entry made over and over: its texts keep their room from one file to the next,
         // and the playlist copies them.
@@ -631,6 +644,65 @@ private:
                 add_sheet(sheets, sheet->second, claimed);
             }
         }
+    }
+
+    // The entries of the files of a folder scan, none of them a CUE sheet, as the loop above
+    // adds them, made on up to `options_.jobs` threads: each run of files into a part of the
+    // playlist, whose entries this thread appends in order, a record each, stopping where that
+    // loop stops (at the input's limit, or at the output).
+    template <class full_path_writer>
+    void add_folder_entries_on_threads(const folder_listing& listing, const std::string& location,
+                                       const std::string& shown_folder, const full_path_writer& write_full_path) {
+        const std::size_t files = listing.taken.size();
+        const std::size_t runs = (files + folder_entries_per_run - 1) / folder_entries_per_run;
+        const std::size_t threads = threads_for_work(files, folder_entries_per_run, options_.jobs);
+        struct run_entries {
+            explicit run_entries(compact_playlist& playlist) : entries(playlist) {}
+            compact_playlist::part entries;
+            std::size_t output = SIZE_MAX;  // the file of the run that is the output, if one is
+        };
+        std::vector<run_entries> results;
+        const std::size_t slots = std::min(runs, threads * 4);
+        results.reserve(slots);
+        for (std::size_t slot = 0; slot < slots; ++slot) results.emplace_back(playlist_);
+        std::atomic<bool> ended{false};
+        const auto first_of = [files](std::size_t run) { return std::min(files, run * folder_entries_per_run); };
+        const auto work = [&](std::size_t run) {
+            if (ended.load(std::memory_order_relaxed)) return;
+            run_entries& result = results[run % results.size()];
+            result.entries.clear();
+            result.output = SIZE_MAX;
+            playlist_entry entry;
+            for (std::size_t taken = first_of(run); taken < first_of(run + 1); ++taken) {
+                const std::string& relative = listing.taken[taken];
+                write_full_path(relative, entry.resolved);
+                if (output_.is_output_file(listing.taken_status[taken])) {
+                    result.output = taken;
+                    return;
+                }
+                entry.location.assign(shown_folder).append(relative);
+                result.entries.append(entry);
+            }
+        };
+        const auto apply = [&](std::size_t run) {
+            if (ended.load(std::memory_order_relaxed)) return;
+            run_entries& result = results[run % results.size()];
+            const std::size_t first = first_of(run);
+            for (std::size_t taken = first; taken < first_of(run + 1); ++taken) {
+                if (!may_add_one()) {
+                    ended = true;
+                    return;
+                }
+                if (taken == result.output) {
+                    guard_->found = chain_to({location, shown_folder + listing.taken[taken]});
+                    ended = true;
+                    return;
+                }
+                pending_.push_back({playlist_.size(), origin::folder, !options_.no_tags});
+                playlist_.append_from(result.entries, taken - first);
+            }
+        };
+        run_in_order(runs, threads, results.size(), work, apply);
     }
 
     // Reads the CUE sheets of `listing` (those `is_sheet` marks) and lets each claim the audio

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,12 @@ protected:
         folder_->write("lib/disc 9/.hidden/x.flac", flac);
         folder_->write("lib/disc 11/odd.aac", "not read");
         folder_->write("lib/disc 12/deeper/still deeper/track.flac", with_tags(flac, {"TITLE=Deep"}));
+        // A folder with no CUE sheet, whose entries are made on threads too.
+        for (int file = 0; file < 700; ++file) {
+            std::string bytes = with_tags(flac, {"TITLE=Plain " + std::to_string(file)});
+            if (file % 101 == 50) bytes.resize(30);
+            folder_->write("plain/part " + std::to_string(file / 100) + "/track " + std::to_string(file) + ".flac", bytes);
+        }
         folder_->write("lib/disc 13/sheet.cue", "FILE \"track 1300.flac\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Cued\"\n"
                                                 "    INDEX 01 00:00:00\n");
     }
@@ -118,6 +125,23 @@ protected:
         return testing::dump(result, folder_->path()) + calls;
     }
 
+    // The same for plain/ alone, at most `max_entries` of it, with `output` (if not empty) the
+    // file the export would replace; what the load found of the output follows the dump.
+    static std::string load_plain_with(std::size_t jobs, std::size_t max_entries, const std::string& output) {
+        load_options options;
+        options.jobs = jobs;
+        options.max_entries = max_entries;
+        output_guard guard;
+        if (!output.empty()) {
+            guard.target = examine_path(*folder_ / output);
+            options.output = &guard;
+        }
+        const testing::load_result result = testing::load({*folder_ / "plain"}, options);
+        std::string found = guard.found;
+        for (std::size_t at; (at = found.find(folder_->path())) != std::string::npos;) found.replace(at, folder_->path().size(), "$DIR");
+        return testing::dump(result, folder_->path()) + "output found: " + found + "\n";
+    }
+
     static std::unique_ptr<temp_folder> folder_;
 };
 
@@ -140,6 +164,30 @@ TEST_F(parallel_tags, many_threads_give_what_one_gives) {
         for (int run = 0; run < 5; ++run) {
             const std::string parallel = load_with(jobs);
             ASSERT_EQ(parallel, serial) << jobs << " jobs, run " << run;
+        }
+    }
+}
+
+// Where the entries of the folder are made on threads: the same entries, and the load stops
+// at the same place, at the input's limit or at the output.
+TEST_F(parallel_tags, a_folder_without_a_sheet_gives_what_one_thread_gives_up_to_where_it_stops) {
+    const struct {
+        std::size_t max_entries;
+        const char* output;
+        const char* said;  // in the dump of one thread's load
+    } rows[] = {
+        {max_input_entries, "", "  title Plain 699\n"},
+        {650, "", "more than 650 entries"},
+        {max_input_entries, "plain/part 4/track 432.flac", "output found: $DIR/plain -> $DIR/plain/part 4/track 432.flac\n"},
+    };
+    for (const auto& row : rows) {
+        const std::string serial = load_plain_with(1, row.max_entries, row.output);
+        EXPECT_NE(serial.find(row.said), std::string::npos) << serial.substr(serial.size() - std::min<std::size_t>(serial.size(), 2000));
+        for (const std::size_t jobs : {2, 8, 32}) {
+            for (int run = 0; run < 3; ++run) {
+                ASSERT_EQ(load_plain_with(jobs, row.max_entries, row.output), serial)
+                    << row.said << ", " << jobs << " jobs, run " << run;
+            }
         }
     }
 }
