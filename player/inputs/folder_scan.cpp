@@ -119,11 +119,11 @@ public:
 
     // What `relative` (below `top`, in this folder, whose own relative path is `prefix` long)
     // names, as examine_path(top + "/" + relative) answers.
-    path_status examine(const std::string& top, const std::string& relative, std::size_t prefix) const {
+    path_status examine(const std::string& top, std::string_view relative, std::size_t prefix) const {
 #if !defined(_WIN32)
         // A path the system would not take whole is looked at whole, so that it draws the same answer.
         if (descriptor_ >= 0 && top.size() + 1 + relative.size() + 1 < PATH_MAX) {
-            return examine_path_at(descriptor_, relative.substr(prefix == 0 ? 0 : prefix + 1));
+            return examine_path_at(descriptor_, std::string(relative.substr(prefix == 0 ? 0 : prefix + 1)));
         }
 #else
         (void)prefix;
@@ -167,7 +167,10 @@ struct folder_node {
     const path_status status;
     walk_task listing;
     // Set by the listing task:
-    std::vector<std::string> names;  // relative paths, in natural order, hidden names left out
+    // Relative paths, in natural order, hidden names left out; their bytes in `name_bytes`
+    // until the walk takes them into its listing, which keeps them to its end.
+    std::vector<std::string_view> names;
+    std::unique_ptr<char[]> name_bytes;
     std::string problem;             // why the folder was not read to its end
     std::vector<examined_name> examined;  // one per name
     // Task n examines names from n * names_per_task; none where the listing told all of them.
@@ -242,8 +245,23 @@ private:
         read_names(joined_path(folder_, node.relative), names, node.problem);
         std::sort(names.begin(), names.end(),
                   [](const listed_name& a, const listed_name& b) { return compare(a.key, b.key) < 0; });
+        // The paths in one piece of memory: a folder of 10,000 files was 10,000 allocations,
+        // all freed one by one on the walk's thread when the load was done with them.
+        const std::size_t prefix = node.relative.empty() ? 0 : node.relative.size() + 1;
+        std::size_t bytes = 0;
+        for (const listed_name& name : names) bytes += prefix + name.key.text().size();
+        node.name_bytes.reset(new char[std::max<std::size_t>(1, bytes)]);
         node.names.reserve(names.size());
-        for (const listed_name& name : names) node.names.push_back(joined_path(node.relative, name.key.text()));
+        char* at = node.name_bytes.get();
+        for (const listed_name& name : names) {
+            char* const start = at;
+            if (prefix > 0) {
+                at = std::copy(node.relative.begin(), node.relative.end(), at);
+                *at++ = '/';
+            }
+            at = std::copy(name.key.text().begin(), name.key.text().end(), at);
+            node.names.emplace_back(start, std::size_t(at - start));
+        }
         node.examined.resize(node.names.size());
         const bool told = listing_tells_files(node, names);
         const std::size_t tasks = (node.names.size() + names_per_task - 1) / names_per_task;
@@ -308,7 +326,7 @@ private:
             case path_kind::folder:
                 // A link back to a folder it is in is not gone into: the walk warns about it.
                 if (!node.inside(into.status)) {
-                    into.folder = std::make_unique<folder_node>(node.names[index], &node, into.status);
+                    into.folder = std::make_unique<folder_node>(std::string(node.names[index]), &node, into.status);
                     listings.push_back(&into.folder->listing);
                 }
                 break;
@@ -420,6 +438,8 @@ private:
     void walk(folder_node& node) {
         workers_.wait_for(node.listing);
         if (!node.problem.empty()) report_.warning(shown(node.relative), "folder not read further: " + node.problem);
+        // Its workers may still examine names: the bytes stay where they are.
+        listing_.name_bytes.push_back(std::move(node.name_bytes));
         for (std::size_t index = 0; index < node.names.size(); ++index) {
             walk_task* const task = index % names_per_task == 0 ? node.examining[index / names_per_task].get() : nullptr;
             if (task) workers_.wait_for(*task);
@@ -427,7 +447,7 @@ private:
         }
     }
 
-    void visit(std::string& child, examined_name& examined) {
+    void visit(std::string_view child, examined_name& examined) {
         path_status& status = examined.status;
         switch (status.kind) {
         case path_kind::folder:
@@ -446,12 +466,12 @@ private:
             switch (examined.choice) {
             case file_choice::take:
                 make_room_for_one_more();
-                listing_.taken.push_back(std::move(child));
+                listing_.taken.push_back(child);
                 listing_.taken_status.push_back(std::move(status));
                 if (found_) found_();
                 return;
             case file_choice::pass_over:
-                listing_.passed_over.push_back(std::move(child));
+                listing_.passed_over.emplace_back(child);
                 return;
             case file_choice::ignore:
                 return;

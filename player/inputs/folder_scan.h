@@ -13,6 +13,7 @@
 //   be read each draw a warning with the reason; the walk goes on.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,12 @@ namespace vantory::player {
 enum class file_choice { take, ignore, pass_over };
 
 struct folder_listing {
-    // The paths, relative to the folder and with `/` separators, in the order above.
-    std::vector<std::string> taken;
+    // The paths, relative to the folder and with `/` separators, in the order above; their
+    // bytes are in `name_bytes`.
+    std::vector<std::string_view> taken;
     std::vector<path_status> taken_status;  // what each taken file was found to be, in that order
     std::vector<std::string> passed_over;
+    std::vector<std::unique_ptr<char[]>> name_bytes;
 };
 
 // Answers the files below `folder` that `choose` takes or passes over. `name` is `folder` as the

@@ -588,10 +588,10 @@ private:
         const std::string shown_folder = !location.empty() && location.back() == '/' ? location : location + "/";
         // The path of a file below the folder, written into `out`.
         const std::string_view folder_path = path == "/" ? std::string_view() : std::string_view(path);
-        const auto write_full_path = [folder_path](const std::string& relative, std::string& out) {
+        const auto write_full_path = [folder_path](std::string_view relative, std::string& out) {
             out.assign(folder_path).append(1, '/').append(relative);
         };
-        const auto full_path = [&write_full_path](const std::string& relative) {
+        const auto full_path = [&write_full_path](std::string_view relative) {
             std::string out;
             write_full_path(relative, out);
             return out;
@@ -628,7 +628,7 @@ private:
         // and the playlist copies them.
         playlist_entry entry;
         for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
-            const std::string& relative = listing.taken[taken];
+            const std::string_view relative = listing.taken[taken];
             if (is_sheet[taken]) continue;
             if (!may_add_one()) return;
             write_full_path(relative, entry.resolved);
@@ -674,7 +674,7 @@ private:
             result.output = SIZE_MAX;
             playlist_entry entry;
             for (std::size_t taken = first_of(run); taken < first_of(run + 1); ++taken) {
-                const std::string& relative = listing.taken[taken];
+                const std::string_view relative = listing.taken[taken];
                 write_full_path(relative, entry.resolved);
                 if (output_.is_output_file(listing.taken_status[taken])) {
                     result.output = taken;
@@ -694,7 +694,7 @@ private:
                     return;
                 }
                 if (taken == result.output) {
-                    guard_->found = chain_to({location, shown_folder + listing.taken[taken]});
+                    guard_->found = chain_to({location, std::string(shown_folder).append(listing.taken[taken])});
                     ended = true;
                     return;
                 }
@@ -718,9 +718,9 @@ private:
         }
         for (std::size_t taken = 0; taken < listing.taken.size(); ++taken) {
             if (!is_sheet[taken]) continue;
-            const std::string& relative = listing.taken[taken];
+            const std::string_view relative = listing.taken[taken];
             folder_sheet sheet;
-            sheet.name = shown_folder + relative;
+            sheet.name = std::string(shown_folder).append(relative);
             const std::string path = full_path(relative);
             if (output_.is_output(path)) {
                 guard_->found = chain_to({shown_folder, sheet.name});
