@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <system_error>
@@ -353,11 +355,37 @@ public:
         // The pool's window, one slot per run in it: a few runs ahead for each thread, and
         // room for all the small runs at the end, which the threads read many of while this
         // one waits for the run before them.
-        std::vector<run_result> results;
         const std::size_t slots =
             std::max<std::size_t>(1, std::min(std::max<std::size_t>(1, runs.threads) * 4 + runs.shrunk, runs.count()));
-        results.reserve(slots);
-        for (std::size_t slot = 0; slot < slots; ++slot) results.emplace_back(playlist_);
+        // A slot holds its run's results while the run is read and applied: the results of a
+        // run applied before, or new ones made by the thread that reads it. One made here for
+        // each slot cost this thread fresh memory before any other started, and as many frees
+        // once the last run was in. A thread taking results lets go of spares no run left needs.
+        std::vector<std::unique_ptr<run_result>> results(slots);
+        std::mutex spare_mutex;
+        std::vector<std::unique_ptr<run_result>> spare;
+        spare.reserve(slots);  // results are never more than the slots: handing one back takes no memory
+        const auto take_results = [&](std::size_t run) -> run_result& {
+            std::unique_ptr<run_result>& slot = results[run % slots];
+            const std::size_t left = runs.count() - run - 1;
+            for (bool taking = true;; taking = false) {
+                std::unique_ptr<run_result> unused;  // let go of once the lock is
+                const std::lock_guard<std::mutex> lock(spare_mutex);
+                if (taking && !spare.empty()) {
+                    slot = std::move(spare.back());
+                    spare.pop_back();
+                }
+                if (spare.size() <= left) break;
+                unused = std::move(spare.back());
+                spare.pop_back();
+            }
+            if (!slot) slot = std::make_unique<run_result>(playlist_);
+            return *slot;
+        };
+        const auto recycle = [&](std::size_t run) {
+            const std::lock_guard<std::mutex> lock(spare_mutex);
+            spare.push_back(std::move(results[run % slots]));
+        };
         bool reported = false;
         const std::thread::id loader_thread = std::this_thread::get_id();
         const auto work = [&](std::size_t run) {
@@ -371,7 +399,7 @@ public:
                 own_file_table = true;
                 use_own_file_table();
             }
-            run_result& result = results[run % results.size()];
+            run_result& result = take_results(run);
             result.entries.clear();
             const std::size_t first = runs.first(run);
             result.files.resize(runs.first(run + 1) - first);
@@ -397,7 +425,7 @@ public:
             }
         };
         const auto apply = [&](std::size_t run) {
-            run_result& result = results[run % results.size()];
+            run_result& result = *results[run % slots];
             const std::size_t first = runs.first(run);
             for (std::size_t item = 0; item < result.files.size(); ++item) {
                 const file_result& file = result.files[item];
@@ -413,8 +441,9 @@ public:
                     reported = true;
                 }
             }
+            recycle(run);
         };
-        run_in_order(runs.count(), runs.threads, results.size(), work, apply);
+        run_in_order(runs.count(), runs.threads, slots, work, apply);
         if (reported && wanting.size() % options_.progress_interval != 0) {
             options_.progress({load_progress::stage::reading_tags, wanting.size(), wanting.size()});
         }
