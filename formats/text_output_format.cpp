@@ -111,6 +111,58 @@ byte_masks masks_of_short_line(const char* text, int32_t length) {
         if (last) return masks;
     }
 }
+
+// Copies the `count` bytes (at most 64) at `from` to `to`, apart from them, with a few wide
+// moves that may overlap: a call to the C library costs more than the copy of a line's tail.
+void copy_few(char* to, const char* from, std::size_t count) {
+    if (count >= 16) {
+        for (std::size_t at = 0; at + 16 < count; at += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - 16)));
+    } else if (count >= 8) {
+        byte_scan::store(to, byte_scan::load(from));
+        byte_scan::store(to + count - 8, byte_scan::load(from + count - 8));
+    } else {
+        for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
+    }
+}
+
+// Rewrites the usual line, when `line` is one: `length` bytes (16 to 64) of `text` with no
+// span, no NUL and a tail of ASCII, and no more than 64 spaces of padding. Its ending is made
+// on the stack with wide stores, and the tail put back from it should the line not take it.
+// Answers false, the line untouched, for any other line.
+bool format_usual_line(string_buffer& line, const char* text, int32_t length, int64_t padding) {
+    if (length < 16 || length > 64 || padding > 64) return false;
+    const byte_masks masks = masks_of_short_line(text, length);
+    const int tab = masks.tabs ? 63 - __builtin_clzll(masks.tabs) : -1;
+    if (masks.stops != 0 || (tab >= 0 && (masks.high >> tab) != 0)) return false;
+    const int32_t alignment = tab >= 0 ? tab : length;
+    const int32_t tail = length - alignment;
+    // The padding, then the tail with its tab made a space, then CR LF.
+    char ending[64 + 64 + 2];
+    const __m128i spaces = _mm_set1_epi8(' ');
+    for (int at = 0; at < 64; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(ending + at), spaces);
+    char* const tail_at = ending + padding;
+    if (tail > 0) {
+        tail_at[0] = ' ';
+        copy_few(tail_at + 1, text + alignment + 1, std::size_t(tail - 1));
+    }
+    std::memcpy(tail_at + tail, line_end, 2);
+    const int32_t ending_length = int32_t(padding) + tail + 2;
+    if (tail > 0) line.truncate(alignment);
+    line.append(ending, ending_length);
+    if (line.get_length() != alignment + ending_length) {
+        line.truncate(alignment);
+        if (tail > 0) {
+            tail_at[0] = '\t';  // the tail as it was
+            line.append(tail_at, tail);
+        }
+    }
+    return true;
+}
 #endif
 
 // Answers the view of the `length` bytes of `text`; false when memory ran out copying its
@@ -180,6 +232,9 @@ output_format* create_text_output_format() noexcept { return per_request_object<
 void text_output_format::format_line(string_buffer& line, int32_t width, int32_t widest) {
     const char* text = line.get_text();
     const int32_t length = line.get_length();
+#if defined(__SSE2__)
+    if (format_usual_line(line, text, length, width < widest ? int64_t(widest) - width : 0)) return;
+#endif
     growable_string scratch;
     line_view visible;
     if (!view_line(text, length, scratch, visible)) return;

@@ -41,6 +41,20 @@ TEST_F(text_format_test, format_line_aligns_the_text_after_the_last_tab) {
         {"\t\xFD\xBF\xBF\xBF\xBF\xBF", 2, " \xFD\xBF\xBF\xBF\xBF\xBF\r\n"},  // 31 bits stay 6 bytes
         {"a\t\xE2\x99\xAA", 3, "a \xE2\x99\xAA\r\n"},
         {"\x03\xE2\x82\xAC\xE2\x82\xAC\x03" "a\tb", 3, "a" + spaces(5) + "b\r\n"},  // width -1
+        // Lines of 16 to 64 bytes, the usual ones: tails of every kind of length, no tab, no
+        // padding, the most padding made in one go and one space more.
+        {"Artist - Title 1\t0:00", 27, "Artist - Title 1" + spaces(6) + " 0:00\r\n"},
+        {"sixteen bytes ok\t", 20, "sixteen bytes ok" + spaces(3) + " \r\n"},
+        {"Artist - Title\t0123456789abcdef", 40, "Artist - Title" + spaces(9) + " 0123456789abcdef\r\n"},
+        {"ab\t0123456789abcdef0123456789abcdef0123456789", 47,
+         "ab" + spaces(2) + " 0123456789abcdef0123456789abcdef0123456789\r\n"},
+        {"no tab in these bytes", 30, "no tab in these bytes" + spaces(9) + "\r\n"},
+        {"sixty-four bytes: 0123456789abcdef0123456789abcdef0123456\tx", 60,
+         "sixty-four bytes: 0123456789abcdef0123456789abcdef0123456" + spaces(1) + " x\r\n"},
+        {"\t0123456789abcde", 80, spaces(64) + " 0123456789abcde\r\n"},
+        {"\t0123456789abcde", 81, spaces(65) + " 0123456789abcde\r\n"},
+        {"a\tb\tc and more bytes", 22, "a\tb" + spaces(2) + " c and more bytes\r\n"},  // earlier tabs stay
+        {"Artist\t\xE2\x99\xAA and a note", 20, "Artist" + spaces(1) + " \xE2\x99\xAA and a note\r\n"},
     };
     for (const auto& row : cases) {
         growable_string line(row.line);
@@ -52,7 +66,8 @@ TEST_F(text_format_test, format_line_aligns_the_text_after_the_last_tab) {
 }
 
 TEST_F(text_format_test, a_line_that_cannot_grow_is_left_as_it_was) {
-    for (const char* text : {"Artist - Song\t3:45", "no tab", "a\x03" "c\x03\tb", ""}) {
+    for (const char* text : {"Artist - Song\t3:45", "no tab", "a\x03" "c\x03\tb", "", "no tab in these bytes",
+                             "Artist - Title\t0123456789abcdef"}) {
         testing::fixed_buffer line(text, std::strlen(text));
         format->format_line(line, 1, 12);
         EXPECT_EQ(line.text(), text);
