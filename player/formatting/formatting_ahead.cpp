@@ -9,11 +9,11 @@ namespace {
 // Entries formatted in one go by one thread: enough that the threads rarely meet at the lock.
 // Blocks are a power of two long, so that finding an entry's block is a shift.
 constexpr unsigned most_block_shift = 10;  // 1024 entries
-// A shorter playlist is cut into some 32 blocks or more, of no fewer than 128 entries: the
+// A shorter playlist is cut into some 64 blocks or more, of no fewer than 128 entries: the
 // first block is made on the calling thread before any thread starts, and the caller then
 // waits for the second, so at 10^4 entries blocks of 1024 would leave it making a tenth of the
 // texts itself and then waiting for a whole block.
-constexpr std::size_t blocks_in_short_playlist = 32;
+constexpr std::size_t blocks_in_short_playlist = 64;
 constexpr unsigned fewest_block_shift = 7;  // 128 entries
 
 unsigned block_shift_for(std::size_t entries) {

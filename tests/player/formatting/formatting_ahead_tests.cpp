@@ -52,7 +52,7 @@ TEST(formatting_ahead, playlists_around_a_block_are_handed_out_whole) {
                                     std::size_t(1023), std::size_t(1024), std::size_t(1025), std::size_t(2048),
                                     std::size_t(3 * 1024 + 1), std::size_t(8191), std::size_t(8192),
                                     std::size_t(10000), std::size_t(32767), std::size_t(32768),
-                                    std::size_t(32769)}) {
+                                    std::size_t(32769), std::size_t(65536)}) {
         const compact_playlist playlist = numbered_playlist(count);
         formatting_ahead ahead(playlist, script, 3);
         std::string_view text;
