@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "player/tags/audio_tags.h"
+#include "player/threads/thread_start.h"
 #include "tests/support/reader_test_support.h"
 
 namespace vantory::player {
@@ -189,6 +190,18 @@ TEST_F(parallel_tags, a_folder_without_a_sheet_gives_what_one_thread_gives_up_to
                     << row.said << ", " << jobs << " jobs, run " << run;
             }
         }
+    }
+}
+
+// When the system starts fewer threads than asked for, or none, the walk, the entries and the
+// tags are what one thread makes of them.
+TEST_F(parallel_tags, threads_that_cannot_be_started_change_nothing) {
+    const std::string serial = load_plain_with(1, max_input_entries, "");
+    for (const int starts : {0, 1, 3, 9}) {
+        fail_thread_starts_after(starts);
+        const std::string parallel = load_plain_with(8, max_input_entries, "");
+        fail_thread_starts_after(-1);
+        ASSERT_EQ(parallel, serial) << starts << " threads started";
     }
 }
 
