@@ -47,7 +47,10 @@ bool output_buffer::start_piece(const char* text, int32_t length) {
 
 bool output_buffer::end_piece() {
     piece_start_ = used_;
-    return used_ < chunk_size ? !failed_ : flush();
+    // Small chunks first, so that an export of less than a chunk touches only the first pages
+    // of the buffer, each of which costs the system a fault and a zeroed page the first time
+    // (some 70 of them, 2 us each, at 10^4 lines); a larger one writes whole chunks from then on.
+    return used_ < flush_at_ ? !failed_ : flush();
 }
 
 bool output_buffer::flush() {
@@ -55,6 +58,10 @@ bool output_buffer::flush() {
         const std::size_t part = used_ - written < largest_write ? used_ - written : largest_write;
         failed_ = !file_.write(bytes_ + written, int32_t(part));
         written += part;
+    }
+    if (flush_at_ < chunk_size) {
+        written_ += used_;
+        if (written_ >= chunk_size) flush_at_ = chunk_size;
     }
     used_ = piece_start_ = 0;
     if (bytes_) bytes_[0] = '\0';

@@ -15,8 +15,10 @@ namespace vantory {
 // Nothing here throws.
 class output_buffer final : public string_buffer {
 public:
-    // Bytes gathered before they go to the file in one write.
+    // Bytes gathered before they go to the file in one write; until a chunk has gone, a small
+    // chunk's worth.
     static constexpr std::size_t chunk_size = std::size_t(1) << 20;
+    static constexpr std::size_t small_chunk_size = std::size_t(1) << 16;
 
     explicit output_buffer(file_object& file) : file_(file) {}
     output_buffer(const output_buffer&) = delete;
@@ -50,6 +52,8 @@ private:
     std::size_t capacity_ = 0;  // the bytes `bytes_` holds, the NUL's included
     std::size_t used_ = 0;      // gathered and not yet written, the piece included
     std::size_t piece_start_ = 0;
+    std::size_t flush_at_ = small_chunk_size;  // the bytes gathered that go to the file
+    std::size_t written_ = 0;                  // bytes that went to the file, up to a chunk
     bool failed_ = false;
 };
 

@@ -180,11 +180,12 @@ TEST_F(run_export_test, a_failed_write_stops_the_run_and_is_reported_once) {
 
 // Lines longer than the room the output buffer has left: one of 200,000 characters that starts
 // when the buffer holds about 1,000,000 bytes of short lines (its first room is a chunk and
-// 64 KiB), and one of 5 MiB right after it, more than twice the room the buffer has grown to.
+// 64 KiB; the first MiB went to the file in small chunks before), and one of 5 MiB right after
+// it, more than twice the room the buffer has grown to.
 TEST_F(run_export_test, lines_larger_than_the_room_left_are_written_whole_in_order) {
     std::vector<std::string> texts;
     char name[16];
-    for (int index = 0; index < 55555; ++index) {  // 18 bytes a line once formatted
+    for (int index = 0; index < 107831; ++index) {  // 19 bytes a line once formatted
         std::snprintf(name, sizeof name, "s%06d", index);
         texts.push_back(name);
     }
