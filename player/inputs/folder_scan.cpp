@@ -1,9 +1,9 @@
 #include "player/inputs/folder_scan.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <filesystem>

@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 // The fewest audio files worth a thread of their own: reading one costs some microseconds.
 constexpr std::size_t files_per_thread = 64;
 
-// The files of a folder scan whose entries a thread makes in one go: making one costs a few
-// hundred nanoseconds, appending it made a record's worth.
+// The files of a folder scan whose entries a thread makes in one go: making an entry costs a
+// few hundred nanoseconds, appending one made costs a record's worth.
 constexpr std::size_t folder_entries_per_run = 256;
 
 // How the audio files whose tags are read are cut into runs, a run being what a thread reads
@@ -115,7 +115,7 @@ public:
     // Answers whether `status`, what the local path `resolved` names, is the output.
     bool is_output(const std::string& resolved, const path_status& status) {
         if (!guard_) return false;
-        if (status.kind == path_kind::regular) return status.same_file(guard_->target);
+        if (status.kind == path_kind::regular) return is_output_file(status);
         if (status.kind == path_kind::missing) note_missing(resolved);
         return false;
     }
