@@ -50,7 +50,9 @@ constexpr std::size_t folder_entries_per_run = 256;
 // run is read, and runs of one size to the end kept it waiting for a thread that took the last
 // whole run while the others had none left.
 struct tag_runs {
-    tag_runs(std::size_t files, std::size_t jobs) : threads(threads_for_work(files, files_per_thread, jobs)) {
+    // `to_read` of the files are read (the others were read before): they decide the threads.
+    tag_runs(std::size_t files, std::size_t jobs, std::size_t to_read)
+        : threads(threads_for_work(to_read, files_per_thread, jobs)) {
         const std::size_t size = std::clamp<std::size_t>(files / (std::max<std::size_t>(1, jobs) * 8), 8, 256);
         constexpr std::size_t smallest = 4;
         firsts.push_back(0);
@@ -148,6 +150,10 @@ private:
     std::string checked_folder_;  // the last folder asked about
 };
 
+// What `pending_file::read_before` says besides a problem's place.
+constexpr std::uint32_t not_read_with_entry = UINT32_MAX;
+constexpr std::uint32_t read_with_entry = UINT32_MAX - 1;
+
 // Where an entry whose file is looked at after reading came from.
 enum class origin : std::uint8_t { command_line, folder, playlist };
 
@@ -157,6 +163,10 @@ struct pending_file {
     std::size_t index;  // in the playlist
     origin from;
     bool read_tags;
+    // Whether its tags were read as its entry was made (a folder's files, on threads), and
+    // how that went: not_read_with_entry, read_with_entry, or where in `read_problems_` the
+    // reason it could not be read is.
+    std::uint32_t read_before;
     const std::string* playlist = nullptr;  // the playlist that named it, for a playlist's entry
     std::size_t line = 0;                   // its line in that playlist
 };
@@ -339,7 +349,10 @@ public:
         // Files are read in runs: a worker reads a run's files and makes the entries they give
         // into a part of the playlist, whose entries then replace theirs here, so that this
         // thread, which applies them in order, does little more per file than take a record.
-        const tag_runs runs(wanting.size(), options_.jobs);
+        // Files read as their entries were made are only reported on here.
+        const std::size_t to_read = std::size_t(std::count_if(
+            wanting.begin(), wanting.end(), [](const pending_file* file) { return file->read_before == not_read_with_entry; }));
+        const tag_runs runs(wanting.size(), options_.jobs, to_read);
         struct file_result {
             bool read = false;
             bool changed = false;  // its entry in the part replaces the playlist's
@@ -392,21 +405,22 @@ public:
             // Entries are only read here, and made anew in the part: the playlist's records
             // change on the applying thread alone. Each file was found regular when its entry
             // was made or checked.
-            // Each tag thread opens and closes thousands of files: with a table of its own,
-            // not one the threads share, they do not wait for each other to do it.
-            thread_local bool own_file_table = false;
-            if (!own_file_table && std::this_thread::get_id() != loader_thread) {
-                own_file_table = true;
-                use_own_file_table();
-            }
             run_result& result = take_results(run);
             result.entries.clear();
             const std::size_t first = runs.first(run);
             result.files.resize(runs.first(run + 1) - first);
             for (std::size_t item = 0; item < result.files.size(); ++item) {
                 file_result& file = result.files[item];
-                const std::size_t index = wanting[first + item]->index;
+                const pending_file& pending = *wanting[first + item];
+                const std::size_t index = pending.index;
                 file.problem.clear();
+                if (pending.read_before != not_read_with_entry) {
+                    file.read = pending.read_before == read_with_entry;
+                    if (!file.read) file.problem = read_problems_[pending.read_before];
+                    file.changed = false;
+                    continue;
+                }
+                if (std::this_thread::get_id() != loader_thread) use_own_file_table_once();
                 result.tags = audio_tags();
                 file.read = read_audio_tags(playlist_.resolved(index), true, result.tags, file.problem);
                 file.changed = file.read && (!result.tags.fields.empty() || !std::isnan(result.tags.length));
@@ -465,6 +479,25 @@ public:
     }
 
 private:
+    // Whether the threads that make a folder's entries read their tags too. Not when no tags
+    // are read, nor when progress is told: tags read are counted in playlist order, of all the
+    // files that want them, once every input is read, and a folder's would be read, untold,
+    // before that.
+    bool tags_with_folder_entries() const {
+        return !options_.no_tags && !(options_.progress && options_.progress_interval > 0);
+    }
+
+    // Gives the calling thread, one that reads thousands of audio files, a table of open files
+    // of its own the first time: with the one the threads share they wait for each other to
+    // open and close them. A thread that reads none keeps the process's, and may be started
+    // again.
+    static void use_own_file_table_once() {
+        thread_local bool own_file_table = false;
+        if (own_file_table) return;
+        own_file_table = true;
+        use_own_file_table();
+    }
+
     // Forgets what the input being read added, and where the reading was.
     void drop_input(std::size_t first_entry, std::size_t first_pending) {
         playlist_.truncate(first_entry);
@@ -553,7 +586,7 @@ private:
     }
     // The same for an entry that gives only its location and resolved path.
     void add_audio_entry(const playlist_entry& entry, origin from) {
-        pending_.push_back({playlist_.size(), from, !options_.no_tags});
+        pending_.push_back({playlist_.size(), from, !options_.no_tags, not_read_with_entry});
         playlist_.append(entry);
     }
 
@@ -649,7 +682,8 @@ private:
         if (pending_.capacity() - pending_.size() < listing.taken.size()) {
             pending_.reserve(std::max(pending_.size() + listing.taken.size(), pending_.capacity() + pending_.capacity() / 2));
         }
-        if (!any_sheet && threads_for_work(listing.taken.size(), folder_entries_per_run, options_.jobs) > 1) {
+        const std::size_t per_thread = tags_with_folder_entries() ? files_per_thread : folder_entries_per_run;
+        if (!any_sheet && threads_for_work(listing.taken.size(), per_thread, options_.jobs) > 1) {
             add_folder_entries_on_threads(listing, location, shown_folder, write_full_path);
             return;
         }
@@ -678,30 +712,48 @@ private:
     // The entries of the files of a folder scan, none of them a CUE sheet, as the loop above
     // adds them, made on up to `options_.jobs` threads: each run of files into a part of the
     // playlist, whose entries this thread appends in order, a record each, stopping where that
-    // loop stops (at the input's limit, or at the output).
+    // loop stops (at the input's limit, or at the output). When tags_with_folder_entries(), the
+    // threads read each file's tags into its entry as they make it, in runs shaped as the
+    // tags' are; whether a file could be read is said, in order, once every input is read.
+    // Made apart, the entries were made twice, and the threads met twice: a fifth of the
+    // processor time of a folder of 10,000 files on 15 threads.
     template <class full_path_writer>
     void add_folder_entries_on_threads(const folder_listing& listing, const std::string& location,
                                        const std::string& shown_folder, const full_path_writer& write_full_path) {
         const std::size_t files = listing.taken.size();
-        const std::size_t runs = (files + folder_entries_per_run - 1) / folder_entries_per_run;
-        const std::size_t threads = threads_for_work(files, folder_entries_per_run, options_.jobs);
+        const bool read_tags = tags_with_folder_entries();
+        const tag_runs tag_shaped(read_tags ? files : 0, options_.jobs, read_tags ? files : 0);
+        const std::size_t runs =
+            read_tags ? tag_shaped.count() : (files + folder_entries_per_run - 1) / folder_entries_per_run;
+        const std::size_t threads =
+            read_tags ? tag_shaped.threads : threads_for_work(files, folder_entries_per_run, options_.jobs);
         struct run_entries {
             explicit run_entries(compact_playlist& playlist) : entries(playlist) {}
             compact_playlist::part entries;
             std::size_t output = SIZE_MAX;  // the file of the run that is the output, if one is
+            std::vector<bool> read;             // of each file, when tags are read
+            std::vector<std::string> problems;  // why those not read were not, in order
+            audio_tags tags;
         };
         std::vector<run_entries> results;
-        const std::size_t slots = std::min(runs, threads * 4);
+        const std::size_t slots = std::max<std::size_t>(1, std::min(runs, threads * 4 + tag_shaped.shrunk));
         results.reserve(slots);
         for (std::size_t slot = 0; slot < slots; ++slot) results.emplace_back(playlist_);
         std::atomic<bool> ended{false};
-        const auto first_of = [files](std::size_t run) { return std::min(files, run * folder_entries_per_run); };
+        const auto first_of = [&](std::size_t run) {
+            return read_tags ? tag_shaped.first(run) : std::min(files, run * folder_entries_per_run);
+        };
+        const std::thread::id loader_thread = std::this_thread::get_id();
         const auto work = [&](std::size_t run) {
             if (ended.load(std::memory_order_relaxed)) return;
+            if (read_tags && std::this_thread::get_id() != loader_thread) use_own_file_table_once();
             run_entries& result = results[run % results.size()];
             result.entries.clear();
             result.output = SIZE_MAX;
+            result.read.clear();
+            result.problems.clear();
             playlist_entry entry;
+            std::string problem;
             for (std::size_t taken = first_of(run); taken < first_of(run + 1); ++taken) {
                 const std::string_view relative = listing.taken[taken];
                 write_full_path(relative, entry.resolved);
@@ -710,6 +762,15 @@ private:
                     return;
                 }
                 entry.location.assign(shown_folder).append(relative);
+                if (read_tags) {
+                    result.tags = audio_tags();
+                    problem.clear();
+                    const bool read = read_audio_tags(entry.resolved, true, result.tags, problem);
+                    result.read.push_back(read);
+                    if (!read) result.problems.push_back(std::move(problem));
+                    std::swap(entry.fields, result.tags.fields);
+                    entry.length = result.tags.length;
+                }
                 result.entries.append(entry);
             }
         };
@@ -717,6 +778,7 @@ private:
             if (ended.load(std::memory_order_relaxed)) return;
             run_entries& result = results[run % results.size()];
             const std::size_t first = first_of(run);
+            std::size_t problem = 0;
             for (std::size_t taken = first; taken < first_of(run + 1); ++taken) {
                 if (!may_add_one()) {
                     ended = true;
@@ -727,7 +789,14 @@ private:
                     ended = true;
                     return;
                 }
-                pending_.push_back({playlist_.size(), origin::folder, !options_.no_tags});
+                std::uint32_t read_before = not_read_with_entry;
+                if (read_tags && result.read[taken - first]) {
+                    read_before = read_with_entry;
+                } else if (read_tags) {
+                    read_before = std::uint32_t(read_problems_.size());
+                    read_problems_.push_back(std::move(result.problems[problem++]));
+                }
+                pending_.push_back({playlist_.size(), origin::folder, read_tags, read_before});
                 playlist_.append_from(result.entries, taken - first);
             }
         };
@@ -870,7 +939,9 @@ private:
         }
         const audio_entry_wants wants = wants_of_audio_entry(options_, *reader_, entry);
         const bool read_tags = audio && wants.read_tags;
-        if (read_tags || options_.warnings) pending_.push_back({playlist_.size(), origin::playlist, read_tags, reading_, line});
+        if (read_tags || options_.warnings) {
+            pending_.push_back({playlist_.size(), origin::playlist, read_tags, not_read_with_entry, reading_, line});
+        }
         playlist_.append(entry);
     }
 
@@ -890,7 +961,10 @@ private:
             add(std::move(from.held_[item.index]), item.line);
             return;
         }
-        if (item.pending) pending_.push_back({playlist_.size(), origin::playlist, item.read_tags, reading_, item.line});
+        if (item.pending) {
+            pending_.push_back(
+                {playlist_.size(), origin::playlist, item.read_tags, not_read_with_entry, reading_, item.line});
+        }
         playlist_.append_from(from.kept_, item.index);
     }
 
@@ -1076,6 +1150,7 @@ private:
     const std::string* reading_ = nullptr;     // the name of the playlist being read
     const playlist_reader* reader_ = nullptr;  // the reader reading it
     std::vector<std::size_t> unreadable_;      // audio files to drop, in playlist order
+    std::vector<std::string> read_problems_;   // see pending_file::read_before
     std::map<std::string, bool, std::less<>> folders_;  // local folders, by whether they exist
     enum class container { none, folder, playlist };
     container container_ = container::none;     // what the input being added is

@@ -88,7 +88,8 @@ struct load_options {
     std::function<void(const load_progress&)> progress;
     std::size_t progress_interval = 50;
     // Threads that read audio files (0 counts as 1). Whatever the number, the entries, the
-    // warnings and the progress calls are the same as with one.
+    // warnings and the progress calls are the same as with one (but for the tags of the entries
+    // a load leaves when it finds the output, below).
     std::size_t jobs = 1;
     // False: nothing is looked at only to warn about it, such as whether a file a playlist
     // names exists when its tags are not read (a quiet run). The report drops warnings then.
@@ -114,8 +115,10 @@ inline constexpr const char* standard_input_name = "(standard input)";
 // odd entries draw warnings; an input that cannot be read at all draws an error naming it and
 // adds nothing. Answers false when any input had an error; the other inputs' entries are
 // appended all the same. Answers false at once, with `options.output->found` set, when an
-// input is the output. Progress is called on the calling thread. Running out of memory is an
-// error naming the input and the entry it was at.
+// input is the output; the entries before it are left in `playlist`, with or without their
+// files' tags (threads making a folder's entries read them as they go). Progress is called on
+// the calling thread. Running out of memory is an error naming the input and the entry it was
+// at.
 bool load_inputs(const std::vector<std::string>& inputs, const load_options& options,
                  compact_playlist& playlist, diagnostics& report);
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "player/tags/audio_tags.h"
@@ -169,8 +170,22 @@ TEST_F(parallel_tags, many_threads_give_what_one_gives) {
     }
 }
 
+// A dump with the entries' fields left out, but for their resolved paths.
+std::string without_fields(const std::string& dump) {
+    std::string kept;
+    for (std::size_t at = 0; at < dump.size();) {
+        const std::size_t end = std::min(dump.find('\n', at), dump.size() - 1) + 1;
+        const std::string_view line(dump.data() + at, end - at);
+        if (line.rfind("  ", 0) != 0 || line.rfind("  resolved ", 0) == 0) kept.append(line);
+        at = end;
+    }
+    return kept;
+}
+
 // Where the entries of the folder are made on threads: the same entries, and the load stops
-// at the same place, at the input's limit or at the output.
+// at the same place, at the input's limit or at the output. Threads that make the entries read
+// their tags as they go, one thread once the inputs are read: a load that finds the output
+// leaves them with tags or without.
 TEST_F(parallel_tags, a_folder_without_a_sheet_gives_what_one_thread_gives_up_to_where_it_stops) {
     const struct {
         std::size_t max_entries;
@@ -184,10 +199,38 @@ TEST_F(parallel_tags, a_folder_without_a_sheet_gives_what_one_thread_gives_up_to
     for (const auto& row : rows) {
         const std::string serial = load_plain_with(1, row.max_entries, row.output);
         EXPECT_NE(serial.find(row.said), std::string::npos) << serial.substr(serial.size() - std::min<std::size_t>(serial.size(), 2000));
+        const auto compared = [&row](const std::string& dump) {
+            return *row.output ? without_fields(dump) : dump;
+        };
         for (const std::size_t jobs : {2, 8, 32}) {
             for (int run = 0; run < 3; ++run) {
-                ASSERT_EQ(load_plain_with(jobs, row.max_entries, row.output), serial)
+                ASSERT_EQ(compared(load_plain_with(jobs, row.max_entries, row.output)), compared(serial))
                     << row.said << ", " << jobs << " jobs, run " << run;
+            }
+        }
+    }
+}
+
+// Without a progress line the threads that make a folder's entries read their tags too: what
+// could not be read is told where one thread tells it, among what a playlist read before or
+// after the folder draws.
+TEST_F(parallel_tags, tags_read_with_a_folders_entries_are_told_in_playlist_order) {
+    const std::vector<std::vector<std::string>> orders = {{"plain", "list.m3u8"}, {"list.m3u8", "plain"}};
+    for (const std::vector<std::string>& order : orders) {
+        const auto load_on = [&order](std::size_t jobs) {
+            std::vector<std::string> inputs;
+            for (const std::string& input : order) inputs.push_back(*folder_ / input);
+            load_options options;
+            options.jobs = jobs;
+            return testing::dump(testing::load(inputs, options), folder_->path());
+        };
+        const std::string serial = load_on(1);
+        for (const char* said : {"  title Plain 699\n", "plain/part 0/track 50.flac: skipped: ", "list.m3u8:"}) {
+            EXPECT_NE(serial.find(said), std::string::npos) << said;
+        }
+        for (const std::size_t jobs : {2, 8, 32}) {
+            for (int run = 0; run < 3; ++run) {
+                ASSERT_EQ(load_on(jobs), serial) << order.front() << " first, " << jobs << " jobs, run " << run;
             }
         }
     }
