@@ -796,7 +796,7 @@ private:
                     read_before = std::uint32_t(read_problems_.size());
                     read_problems_.push_back(std::move(result.problems[problem++]));
                 }
-                pending_.push_back({playlist_.size(), origin::folder, read_tags, read_before});
+                pending_.push_back({playlist_.size(), origin::folder, !options_.no_tags, read_before});
                 playlist_.append_from(result.entries, taken - first);
             }
         };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "player/tags/audio_tags.h"
+#include "tests/support/reader_test_support.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -304,6 +305,39 @@ TEST_F(vantory_command, the_example_library_shows_what_is_read_from_the_audio) {
         expect_text(read_file(folder / row.written), row.expected, row.written);
     }
     EXPECT_EQ(read_file(folder / "ambrel.css"), read_file(examples + "/ambrel.css"));
+}
+
+// A folder of 600 tagged files, enough that threads make its entries (reading their tags as they
+// go): the export on every thread is, tags, warnings and all, the export on one.
+TEST_F(vantory_command, a_large_folder_exports_on_every_thread_what_it_exports_on_one) {
+    if (!vantory::player::audio_files_supported()) GTEST_SKIP() << "built without audio file support";
+    if (std::system("command -v sox > /dev/null") != 0) GTEST_SKIP() << "sox (package sox) makes the fixture";
+    const fs::path model = folder / "model.flac";
+    ASSERT_EQ(std::system(("sox -n -r 8000 -c 1 " + shell_quoted(model.string()) + " trim 0 0.05").c_str()), 0);
+    const std::string flac = read_file(model);
+    fs::remove(model);
+    for (int file = 0; file < 600; ++file) {
+        std::string bytes = vantory::player::testing::with_tags(
+            flac, {"ARTIST=Artist " + std::to_string(file % 7), "TITLE=Title " + std::to_string(file)});
+        if (file % 100 == 42) bytes.resize(30);  // cut short: warned about and left out
+        write_file(folder / "lib" / ("disc " + std::to_string(file / 100)) / ("track " + std::to_string(file) + ".flac"),
+                   bytes);
+    }
+    const std::vector<std::string> command{"export", "-f", "plain", "-o", "-", "lib"};
+    std::vector<std::string> on_one = command;
+    on_one.insert(on_one.begin() + 1, {"--jobs", "1"});
+    const run_result one = run(on_one);
+    EXPECT_EQ(one.status, 0);
+    EXPECT_NE(one.out.find("Artist 4 - Title 599"), std::string::npos) << one.out.substr(0, 200);
+    EXPECT_NE(one.err.find("lib/disc 5/track 542.flac"), std::string::npos) << one.err;
+    for (const char* jobs : {"", "4", "32"}) {
+        std::vector<std::string> arguments = command;
+        if (*jobs) arguments.insert(arguments.begin() + 1, {"--jobs", jobs});
+        const run_result many = run(arguments);
+        EXPECT_EQ(many.status, one.status) << jobs;
+        EXPECT_EQ(many.out, one.out) << jobs;
+        EXPECT_EQ(many.err, one.err) << jobs;
+    }
 }
 
 TEST_F(vantory_command, a_missing_file_a_playlist_names_is_warned_about_unless_quiet) {

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace vantory::player::testing {
 
@@ -150,6 +152,39 @@ dumped_load load_and_dump_unprivileged(const temp_folder& folder, const std::vec
     answer.ok = code == 0;
     if (code != 0 && code != 1) answer.text += "(the unprivileged load ended with status " + std::to_string(code) + ")\n";
     return answer;
+}
+
+std::string with_tags(const std::string& flac, const std::vector<std::string>& tags) {
+    const auto little_endian = [](uint32_t value) {
+        std::string bytes(4, '\0');
+        for (int at = 0; at < 4; ++at) bytes[std::size_t(at)] = char(value >> (8 * at) & 0xFF);
+        return bytes;
+    };
+    std::string comment = little_endian(4) + "test" + little_endian(uint32_t(tags.size()));
+    for (const std::string& tag : tags) comment += little_endian(uint32_t(tag.size())) + tag;
+    std::vector<std::pair<int, std::string>> blocks;
+    std::size_t at = 4;
+    for (bool last = false; !last;) {
+        const auto header = static_cast<unsigned char>(flac.at(at));
+        last = (header & 0x80) != 0;
+        const std::size_t size = std::size_t(static_cast<unsigned char>(flac.at(at + 1))) << 16 |
+                                 std::size_t(static_cast<unsigned char>(flac.at(at + 2))) << 8 |
+                                 static_cast<unsigned char>(flac.at(at + 3));
+        const int kind = header & 0x7F;
+        if (kind != 1 && kind != 4) blocks.emplace_back(kind, flac.substr(at + 4, size));
+        at += 4 + size;
+    }
+    blocks.insert(blocks.begin() + 1, {4, comment});
+    std::string out = "fLaC";
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        const std::size_t size = blocks[index].second.size();
+        out += char(blocks[index].first | (index + 1 == blocks.size() ? 0x80 : 0));
+        out += char(size >> 16 & 0xFF);
+        out += char(size >> 8 & 0xFF);
+        out += char(size & 0xFF);
+        out += blocks[index].second;
+    }
+    return out + flac.substr(at);
 }
 
 bool have_program(const char* name) {

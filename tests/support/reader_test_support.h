@@ -72,6 +72,11 @@ struct dumped_load {
 dumped_load load_and_dump_unprivileged(const temp_folder& folder, const std::vector<std::string>& inputs,
                                        const load_options& options = {});
 
+// The bytes of the FLAC file `flac` with its metadata blocks but for the Vorbis comment and the
+// padding kept, and a Vorbis comment holding `tags` (each "KEY=value") put after the stream
+// info: many tagged files made from one that sox made.
+std::string with_tags(const std::string& flac, const std::vector<std::string>& tags);
+
 // Answers whether the shell finds the program `name`.
 bool have_program(const char* name);
 // Whether this build reads XSPF playlists (it needs pugixml).

@@ -22,41 +22,8 @@ namespace vantory::player {
 namespace {
 
 using testing::temp_folder;
+using testing::with_tags;
 
-// The bytes of `flac` with its metadata blocks but for the Vorbis comment and the padding kept,
-// and a Vorbis comment holding `tags` (each "KEY=value") put after the stream info.
-std::string with_tags(const std::string& flac, const std::vector<std::string>& tags) {
-    const auto little_endian = [](uint32_t value) {
-        std::string bytes(4, '\0');
-        for (int at = 0; at < 4; ++at) bytes[std::size_t(at)] = char(value >> (8 * at) & 0xFF);
-        return bytes;
-    };
-    std::string comment = little_endian(4) + "test" + little_endian(uint32_t(tags.size()));
-    for (const std::string& tag : tags) comment += little_endian(uint32_t(tag.size())) + tag;
-    std::vector<std::pair<int, std::string>> blocks;
-    std::size_t at = 4;
-    for (bool last = false; !last;) {
-        const auto header = static_cast<unsigned char>(flac.at(at));
-        last = (header & 0x80) != 0;
-        const std::size_t size = std::size_t(static_cast<unsigned char>(flac.at(at + 1))) << 16 |
-                                 std::size_t(static_cast<unsigned char>(flac.at(at + 2))) << 8 |
-                                 static_cast<unsigned char>(flac.at(at + 3));
-        const int kind = header & 0x7F;
-        if (kind != 1 && kind != 4) blocks.emplace_back(kind, flac.substr(at + 4, size));
-        at += 4 + size;
-    }
-    blocks.insert(blocks.begin() + 1, {4, comment});
-    std::string out = "fLaC";
-    for (std::size_t index = 0; index < blocks.size(); ++index) {
-        const std::size_t size = blocks[index].second.size();
-        out += char(blocks[index].first | (index + 1 == blocks.size() ? 0x80 : 0));
-        out += char(size >> 16 & 0xFF);
-        out += char(size >> 8 & 0xFF);
-        out += char(size & 0xFF);
-        out += blocks[index].second;
-    }
-    return out + flac.substr(at);
-}
 
 // lib/ holds 3,000 FLAC files in 30 folders with tags of their own, every 97th one cut short
 // and every 89th one text in an audio file's clothes; list.m3u8 names 1,000 of them and some
@@ -211,26 +178,38 @@ TEST_F(parallel_tags, a_folder_without_a_sheet_gives_what_one_thread_gives_up_to
     }
 }
 
-// Without a progress line the threads that make a folder's entries read their tags too: what
-// could not be read is told where one thread tells it, among what a playlist read before or
-// after the folder draws.
-TEST_F(parallel_tags, tags_read_with_a_folders_entries_are_told_in_playlist_order) {
+// A folder with no CUE sheet beside a playlist, read before or after it, its entries made on
+// threads: what one thread gives, with a progress line (the tags read once every input is
+// read) and without (the threads making the folder's entries read them as they go, and what
+// could not be read is told where one thread tells it).
+TEST_F(parallel_tags, a_folder_made_on_threads_beside_a_playlist_gives_what_one_thread_gives) {
     const std::vector<std::vector<std::string>> orders = {{"plain", "list.m3u8"}, {"list.m3u8", "plain"}};
-    for (const std::vector<std::string>& order : orders) {
-        const auto load_on = [&order](std::size_t jobs) {
-            std::vector<std::string> inputs;
-            for (const std::string& input : order) inputs.push_back(*folder_ / input);
-            load_options options;
-            options.jobs = jobs;
-            return testing::dump(testing::load(inputs, options), folder_->path());
-        };
-        const std::string serial = load_on(1);
-        for (const char* said : {"  title Plain 699\n", "plain/part 0/track 50.flac: skipped: ", "list.m3u8:"}) {
-            EXPECT_NE(serial.find(said), std::string::npos) << said;
-        }
-        for (const std::size_t jobs : {2, 8, 32}) {
-            for (int run = 0; run < 3; ++run) {
-                ASSERT_EQ(load_on(jobs), serial) << order.front() << " first, " << jobs << " jobs, run " << run;
+    for (const bool progress : {false, true}) {
+        for (const std::vector<std::string>& order : orders) {
+            const auto load_on = [&order, progress](std::size_t jobs) {
+                std::vector<std::string> inputs;
+                for (const std::string& input : order) inputs.push_back(*folder_ / input);
+                std::string calls;
+                load_options options;
+                options.jobs = jobs;
+                options.progress_interval = 7;
+                if (progress) {
+                    options.progress = [&calls](const load_progress& step) {
+                        calls += std::to_string(int(step.current)) + " " + std::to_string(step.done) + "/" +
+                                 std::to_string(step.total) + "\n";
+                    };
+                }
+                return testing::dump(testing::load(inputs, options), folder_->path()) + calls;
+            };
+            const std::string serial = load_on(1);
+            for (const char* said : {"  title Plain 699\n", "plain/part 0/track 50.flac: skipped: ", "list.m3u8:"}) {
+                EXPECT_NE(serial.find(said), std::string::npos) << said;
+            }
+            for (const std::size_t jobs : {2, 8, 32}) {
+                for (int run = 0; run < 3; ++run) {
+                    ASSERT_EQ(load_on(jobs), serial) << order.front() << " first, progress " << progress << ", "
+                                                     << jobs << " jobs, run " << run;
+                }
             }
         }
     }
