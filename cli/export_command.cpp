@@ -221,11 +221,15 @@ int export_in_stages(const command_line& command, export_stage& stage) {
         progress.finish();
         player::add_diagnostic(item, program, messages);
     });
-    options.progress = [&progress, &messages, shows_progress](const player::load_progress& step) {
-        // The lines said since the last step come before it is drawn again.
-        if (shows_progress) messages.catch_up();
-        progress.show(step);
-    };
+    // Asked for only when the line is drawn: without it the threads that make a folder's
+    // entries read their tags as they go (see load_inputs.h).
+    if (shows_progress) {
+        options.progress = [&progress, &messages](const player::load_progress& step) {
+            // The lines said since the last step come before it is drawn again.
+            messages.catch_up();
+            progress.show(step);
+        };
+    }
     player::compact_playlist& entries = player.host().playlist().entries;
     stage.doing = "reading the inputs";
     bool read = false;

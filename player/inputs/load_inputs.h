@@ -85,6 +85,9 @@ struct load_options {
     bool no_tags = false;
     // Called (when set) after every `progress_interval` files, and once more at the end of a
     // stage it was called in, so that a progress line can be finished. The loader prints nothing.
+    // Set, it has the tags of a folder's files read once every input is read, where they are
+    // counted in order; unset, the threads that make a folder's entries read them as they go,
+    // which takes a tenth less processor time.
     std::function<void(const load_progress&)> progress;
     std::size_t progress_interval = 50;
     // Threads that read audio files (0 counts as 1). Whatever the number, the entries, the
