@@ -715,8 +715,8 @@ private:
     // loop stops (at the input's limit, or at the output). When tags_with_folder_entries(), the
     // threads read each file's tags into its entry as they make it, in runs shaped as the
     // tags' are; whether a file could be read is said, in order, once every input is read.
-    // Made apart, the entries were made twice, and the threads met twice: a fifth of the
-    // processor time of a folder of 10,000 files on 15 threads.
+    // Made apart, the entries were made twice, and the threads met twice: a tenth more
+    // processor time for a folder of 10,000 files on 15 threads.
     template <class full_path_writer>
     void add_folder_entries_on_threads(const folder_listing& listing, const std::string& location,
                                        const std::string& shown_folder, const full_path_writer& write_full_path) {
@@ -790,11 +790,13 @@ private:
                     return;
                 }
                 std::uint32_t read_before = not_read_with_entry;
-                if (read_tags && result.read[taken - first]) {
-                    read_before = read_with_entry;
-                } else if (read_tags) {
-                    read_before = std::uint32_t(read_problems_.size());
-                    read_problems_.push_back(std::move(result.problems[problem++]));
+                if (read_tags) {
+                    if (result.read[taken - first]) {
+                        read_before = read_with_entry;
+                    } else {
+                        read_before = std::uint32_t(read_problems_.size());
+                        read_problems_.push_back(std::move(result.problems[problem++]));
+                    }
                 }
                 pending_.push_back({playlist_.size(), origin::folder, !options_.no_tags, read_before});
                 playlist_.append_from(result.entries, taken - first);
