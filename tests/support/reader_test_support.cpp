@@ -82,6 +82,7 @@ std::string dump(const load_result& result, const std::string& folder, const dum
         const playlist_entry& entry = result.entries[index];
         out += "#" + std::to_string(index + 1) + " " + shown(entry.location, folder) + "\n";
         out += "  resolved " + shown(entry.resolved, folder) + "\n";
+        if (!parts.lengths_and_fields) continue;
         if (!std::isnan(entry.length)) out += "  length " + number_text(entry.length) + "\n";
         for (const auto& [name, value] : entry.fields) {
             if (depends_on_the_encoder(name)) continue;

@@ -52,6 +52,9 @@ struct dump_options {
     // The audio properties codec, channels and samplerate are left out unless asked for;
     // bitrate and filesize, which depend on the encoder that made the fixture, always.
     bool audio_properties = false;
+    // The entries' lengths and fields are shown unless asked not to: a load that stops at the
+    // output leaves its entries with their files' tags or without.
+    bool lengths_and_fields = true;
 };
 std::string dump(const load_result& result, const std::string& folder, const dump_options& parts = {});
 

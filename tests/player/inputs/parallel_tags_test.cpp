@@ -11,7 +11,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "player/tags/audio_tags.h"
@@ -95,7 +94,8 @@ protected:
     }
 
     // The same for plain/ alone, at most `max_entries` of it, with `output` (if not empty) the
-    // file the export would replace; what the load found of the output follows the dump.
+    // file the export would replace; what the load found of the output follows the dump, which
+    // then leaves out the entries' lengths and fields.
     static std::string load_plain_with(std::size_t jobs, std::size_t max_entries, const std::string& output) {
         load_options options;
         options.jobs = jobs;
@@ -108,7 +108,9 @@ protected:
         const testing::load_result result = testing::load({*folder_ / "plain"}, options);
         std::string found = guard.found;
         for (std::size_t at; (at = found.find(folder_->path())) != std::string::npos;) found.replace(at, folder_->path().size(), "$DIR");
-        return testing::dump(result, folder_->path()) + "output found: " + found + "\n";
+        testing::dump_options parts;
+        parts.lengths_and_fields = output.empty();
+        return testing::dump(result, folder_->path(), parts) + "output found: " + found + "\n";
     }
 
     static std::unique_ptr<temp_folder> folder_;
@@ -137,18 +139,6 @@ TEST_F(parallel_tags, many_threads_give_what_one_gives) {
     }
 }
 
-// A dump with the entries' fields left out, but for their resolved paths.
-std::string without_fields(const std::string& dump) {
-    std::string kept;
-    for (std::size_t at = 0; at < dump.size();) {
-        const std::size_t end = std::min(dump.find('\n', at), dump.size() - 1) + 1;
-        const std::string_view line(dump.data() + at, end - at);
-        if (line.rfind("  ", 0) != 0 || line.rfind("  resolved ", 0) == 0) kept.append(line);
-        at = end;
-    }
-    return kept;
-}
-
 // Where the entries of the folder are made on threads: the same entries, and the load stops
 // at the same place, at the input's limit or at the output. Threads that make the entries read
 // their tags as they go, one thread once the inputs are read: a load that finds the output
@@ -166,12 +156,9 @@ TEST_F(parallel_tags, a_folder_without_a_sheet_gives_what_one_thread_gives_up_to
     for (const auto& row : rows) {
         const std::string serial = load_plain_with(1, row.max_entries, row.output);
         EXPECT_NE(serial.find(row.said), std::string::npos) << serial.substr(serial.size() - std::min<std::size_t>(serial.size(), 2000));
-        const auto compared = [&row](const std::string& dump) {
-            return *row.output ? without_fields(dump) : dump;
-        };
         for (const std::size_t jobs : {2, 8, 32}) {
             for (int run = 0; run < 3; ++run) {
-                ASSERT_EQ(compared(load_plain_with(jobs, row.max_entries, row.output)), compared(serial))
+                ASSERT_EQ(load_plain_with(jobs, row.max_entries, row.output), serial)
                     << row.said << ", " << jobs << " jobs, run " << run;
             }
         }
